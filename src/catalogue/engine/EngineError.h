@@ -1,0 +1,38 @@
+// Errors of the catalogue engine. The numbers follow the ones the window's handlers test
+// (3021, 3077) and give every other failure a number of its own and a description that names
+// the file where one is concerned.
+#pragma once
+
+#include "LumidexError.h"
+
+namespace lumidex {
+
+namespace EngineErrorNumber {
+inline constexpr int UpdateWithoutEdit = 3020;      // Update or CancelUpdate without AddNew or Edit
+inline constexpr int NoCurrentRecord = 3021;        // no current record (also: empty record source)
+inline constexpr int FileNotFound = 3024;           // the catalogue file does not exist
+inline constexpr int DiskFull = 3026;               // not enough space on disk
+inline constexpr int ReadOnly = 3027;               // the catalogue or record source cannot be written
+inline constexpr int DiskError = 3043;              // any other input/output failure
+inline constexpr int NotAFile = 3044;               // the path is a folder or otherwise not a file
+inline constexpr int FileLocked = 3045;             // locked by another program past the busy timeout
+inline constexpr int NotADatabase = 3049;           // not an SQLite file, or a damaged one
+inline constexpr int UnknownColumn = 3070;          // a query names a column the catalogue lacks
+inline constexpr int QuerySyntax = 3075;            // a query text the parser does not accept
+inline constexpr int CriteriaSyntax = 3077;         // a FindFirst criteria text that cannot be parsed
+inline constexpr int NotACatalogue = 3078;          // a database without tblImages or with another application id
+inline constexpr int RecordDeleted = 3167;          // the current record was deleted
+inline constexpr int DatabaseExists = 3204;         // a destination that already exists
+inline constexpr int OperationNotSupported = 3251;  // e.g. FindFirst on a DISTINCT record source
+inline constexpr int ItemNotFound = 3265;           // Fields() with an unknown column name
+inline constexpr int NumericOverflow = 3349;        // a value outside its column's 16-bit range
+inline constexpr int ObjectClosed = 3420;           // an object used after Close
+inline constexpr int IntegrityFailed = 3500;        // a compacted copy that fails the integrity check
+} // namespace EngineErrorNumber
+
+class EngineError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace lumidex

@@ -1,0 +1,76 @@
+// A cursor over a query on a catalogue, opened as a dynaset: the keys of the query's rows are
+// read at opening (in ID order), the rows themselves by key when a field is read. A DISTINCT
+// query holds its values instead and cannot be written.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace lumidex {
+
+class Connection;
+class Recordset;
+
+// One column of the current record: Fields("ImageName").Value().
+class Field {
+public:
+    QVariant Value() const;                 // NoCurrentRecord without a current record
+    void SetValue(const QVariant& value);   // UpdateWithoutEdit outside AddNew/Edit
+
+private:
+    friend class Recordset;
+    Field(Recordset& recordset, QString column) : m_recordset(recordset), m_column(std::move(column)) {}
+    Recordset& m_recordset;
+    QString m_column;
+};
+
+class Recordset {
+public:
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    ~Recordset();
+
+    void MoveFirst();     // NoCurrentRecord when empty
+    void MoveLast();      // NoCurrentRecord when empty
+    void MoveNext();      // past the last record: no current record; NoCurrentRecord when already past it
+    void MovePrevious();  // before the first record likewise
+    bool BOF() const;
+    bool AtEOF() const;   // DAO's EOF; the name EOF is a C macro
+
+    qint32 RecordCount() const;
+    qint32 AbsolutePosition() const;  // 0-based; -1 without a current record
+    qint64 Key() const;               // the current record's ID; NoCurrentRecord without one
+
+    // Values typed by column: ImageName QString; ImageHeight, ImageWidth, ThumbnailSize qint16;
+    // ImageDate, ThumbnailDate QDateTime (local time); ThumbnailImage QByteArray; null as an
+    // invalid QVariant. A stored value that does not fit its column's type comes back as stored.
+    Field Fields(const QString& column);
+    QVariant FieldValue(const QString& column) const;
+    QStringList ColumnNames() const;
+
+    void AddNew();
+    void Edit();
+    void SetFieldValue(const QString& column, const QVariant& value);
+    void Update();        // writes the record and its thumbnail in one transaction
+    void CancelUpdate();
+    bool EditPending() const;
+
+    void Delete();        // removes the current record (and its thumbnail)
+
+    void FindFirst(const QString& criteria);  // CriteriaSyntax for a text it cannot parse
+    bool NoMatch() const;
+
+    void Close();
+
+private:
+    friend class Database;
+    friend class Transaction;
+    struct Impl;
+    explicit Recordset(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace lumidex

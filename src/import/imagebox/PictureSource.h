@@ -1,0 +1,42 @@
+// A picture file held as its encoded bytes, so that every thumbnail is scaled from the source
+// and only as much of it is decoded as the requested size needs. No widgets here: the
+// command-line companion uses it as the window does.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace lumidex {
+
+class PictureSource {
+public:
+    // Reads and probes the file; throws ImageError naming the file and the cause (missing, not a
+    // picture, truncated header, beyond the decoding limits). Does not decode the pixels.
+    static PictureSource Load(const QString& path);
+    static PictureSource FromBytes(const QByteArray& bytes, const QString& name);
+
+    const QString& Path() const { return m_path; }
+    QSize PixelSize() const { return m_size; }
+
+    // The picture scaled to fit within sizeClass x sizeClass, aspect ratio kept, smooth
+    // filtering, never less than 1 x 1. Throws ImageError when the data cannot be decoded.
+    QImage Scaled(int sizeClass) const;
+    // Likewise to fit within `box`, never enlarged beyond the picture's own size.
+    QImage FittedInto(QSize box) const;
+
+private:
+    PictureSource() = default;
+    QString m_path;
+    QByteArray m_bytes;
+    QByteArray m_format;
+    QSize m_size;
+};
+
+// A stored thumbnail's bytes: JPEG at quality 85, or PNG where the picture has transparency.
+QByteArray EncodeThumbnail(const QImage& image);
+// Any bytes Qt can decode; throws ImageError for anything else.
+QImage DecodeThumbnail(const QByteArray& bytes);
+
+} // namespace lumidex

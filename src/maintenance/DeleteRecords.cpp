@@ -1,0 +1,6 @@
+// Delete and Delete All.
+#include "frmDataBase.h"
+namespace lumidex {
+void frmDataBase::cmdDelete_Click() {}
+void frmDataBase::cmdDeleteAll_Click() {}
+}

@@ -1,0 +1,36 @@
+// The seam between the window and the person: the file-open dialog and message boxes. The
+// program passes QtPrompts; tests pass a scripted implementation that answers in advance.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace lumidex {
+
+enum class MessageIcon { None, Information, Warning, Critical };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // `filter` is in the "description|pattern" form (patterns matched without regard to letter
+    // case). Returns the chosen file's full path, or nullopt when the person cancelled.
+    virtual std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) = 0;
+    // A message box with an OK button only.
+    virtual void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) = 0;
+};
+
+class QtPrompts final : public Prompts {
+public:
+    std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
+};
+
+// "Korvane Image Database (*.MDB)|*.Mdb" -> "Korvane Image Database (*.MDB) (*.mdb *.MDB ...)" for
+// QFileDialog, with every letter-case form of each pattern so that x.mdb, x.MDB and x.Mdb show.
+QStringList QtNameFilters(const QString& filter);
+
+} // namespace lumidex

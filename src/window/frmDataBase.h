@@ -1,0 +1,169 @@
+// frmDataBase: the program's one window. It owns the controls, the connection state and every
+// command. The class is declared here; its member procedures are defined in the folder of the
+// subsystem they belong to (catalogue/, browse/, import/, maintenance/, window/).
+#pragma once
+
+#include "CommonDialog.h"
+#include "DBEngine.h"
+#include "ImageBox.h"
+#include "PictureSource.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QPlainTextEdit;
+
+namespace lumidex {
+
+class Prompts;
+
+inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
+inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
+inline constexpr auto CatalogueFilter = "Korvane Image Database (*.MDB)|*.Mdb";
+inline constexpr auto QueryAllImages = "Select * from tblImages";
+
+class frmDataBase : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmDataBase(Prompts& prompts, QWidget* parent = nullptr);
+    ~frmDataBase() override;
+
+    // Read-only view of the connection state, for the scenario driver and tests.
+    qint32 CurrentRecord() const { return lCurrentRecord; }
+    qint32 TotalRecords() const { return lTotalRecords; }
+    const QString& DatabaseName() const { return vDatabaseName; }
+    bool ReopenDatabase() const { return bReopenDatabase; }
+    qint16 ImageHeight() const { return iImageHeight; }
+    qint16 ImageWidth() const { return iImageWidth; }
+    bool Unloaded() const { return m_unloaded; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // --- window/: layout, the handler wrapper, Open, leaving, About ---
+    void CreateControls();
+    void CreateMenu();
+    void WireEvents();
+    // Runs one event handler to its end; whatever failure reaches it is shown in a message box
+    // with the program's title and the window is left where every enabled command works.
+    template <typename Handler> void Guarded(Handler&& handler);
+    void ShowFailure(const QString& description);
+    void MsgBox(const QString& text, const QString& caption = ProgramTitle, MessageIcon icon = MessageIcon::None);
+    void EnableAllCommandButtons();
+    // Lets the window repaint while holding off the person's input.
+    void YieldToWindowSystem();
+
+    void mnuFileOpen_Click();
+    void cmdExit_Click();
+    void mnuFileExie_Click();
+    void Form_Unload();
+    void mnuAbout_Click();
+
+    // --- catalogue/: connection, finding and writing records ---
+    DBEngine& Engine();
+    void OpenImagesRecordset(const QString& query);
+    void CloseDatabase();
+    bool bDatabaseOpen() const;
+    bool FindImage(const QString& imageName, qint16 thumbnailSize);
+    void StoreThumbnail(bool newRecord, const ThumbnailRecord& record);
+
+    // --- browse/: status panel, navigation, selection lists and filters ---
+    void ShowDatabaseInfo();
+    void ClearDatabaseInfo();
+    void cmdMoveFirst_Click();
+    void cmdMovePrevious_Click();
+    void cmdMoveNext_Click();
+    void cmdMoveLast_Click();
+    void LoadImageNames();
+    void LoadThumbnailSizes();
+    void ClearSelectionLists();
+    void lstImageName_Click();
+    void lstThumbnailSize_Click();
+    void cmdSelectImage_Click();
+    void cmdSizeFilter_Click();
+
+    // --- import/: choosing a picture and storing its thumbnail ---
+    void cmdSeletImage_Click();
+    void cmdStore_Click();
+
+    // --- maintenance/: delete and compact ---
+    void cmdDelete_Click();
+    void cmdDeleteAll_Click();
+    void cmdCompactDatabase_Click();
+    bool CompactDatabase();
+    static bool bFileExists(const QString& sFileName);
+
+    Prompts& m_prompts;
+    CommonDialog cdlOpenFile;
+
+    // Controls, owned by their Qt parents.
+    ImageBox* ImageBox1 = nullptr;
+    QGroupBox* fraStoreToDatabase = nullptr;
+    QComboBox* lstThumbnailStoreSize = nullptr;
+    QPushButton* cmdSeletImage = nullptr;
+    QPushButton* cmdStore = nullptr;
+    QGroupBox* fraSelection = nullptr;
+    QPushButton* cmdDeleteAll = nullptr;
+    QPushButton* cmdMoveLast = nullptr;
+    QPushButton* cmdCompactDatabase = nullptr;
+    QPushButton* cmdMoveFirst = nullptr;
+    QPushButton* cmdMovePrevious = nullptr;
+    QPushButton* cmdMoveNext = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblCurrentTotalRecords = nullptr;
+    QLabel* lblRecordsCount = nullptr;
+    QGroupBox* fraThumbnailInformation = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QLineEdit* txtThumbnailDate = nullptr;
+    QLineEdit* txtThumbnailSize = nullptr;
+    QLineEdit* txtImageDate = nullptr;
+    QLineEdit* txtImageWidth = nullptr;
+    QLineEdit* txtImageHeight = nullptr;
+    QPlainTextEdit* txtImageName = nullptr;
+    QLabel* lblImageWidth = nullptr;
+    QLabel* lblThumbnailDate = nullptr;
+    QLabel* lblImageDate = nullptr;
+    QLabel* lblThumbnailSize = nullptr;
+    QLabel* lblImageHeight = nullptr;
+    QLabel* lblImageName = nullptr;
+    QGroupBox* fraSelections = nullptr;
+    QGroupBox* fraThumbnailSize = nullptr;
+    QPushButton* cmdSizeFilter = nullptr;
+    QListWidget* lstThumbnailSize = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QListWidget* lstImageName = nullptr;
+    QPushButton* cmdSelectImage = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileExie = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // Connection state.
+    std::unique_ptr<DBEngine> m_engine;  // created on first use, kept until the window goes
+    std::optional<Workspace> wsImages;
+    std::optional<Database> dbImages;
+    std::optional<Recordset> rsImages;
+    qint32 lCurrentRecord = 0;
+    qint32 lTotalRecords = 0;
+    qint16 iImageHeight = 0;
+    qint16 iImageWidth = 0;
+    QString vDatabaseName;
+    bool bReopenDatabase = false;
+
+    // The picture last loaded successfully by Select Image; Store scales it from its source.
+    std::optional<PictureSource> m_chosenPicture;
+    bool m_unloaded = false;
+};
+
+} // namespace lumidex

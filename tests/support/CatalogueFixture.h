@@ -1,0 +1,33 @@
+// Real catalogue files for tests: made with the engine's CreateCatalogue and filled in bulk
+// through SQLite, read back raw so that a test sees exactly what is on disk.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace lumidex::test {
+
+struct FixtureRecord {
+    QString imageName;
+    qint16 imageHeight = 0;
+    qint16 imageWidth = 0;
+    QDateTime imageDate;
+    QDateTime thumbnailDate;
+    qint16 thumbnailSize = 100;
+    QByteArray thumbnailImage;  // empty: a small real JPEG is made for the record
+    qint64 id = 0;              // filled in by ReadRecords
+};
+
+// Creates `path` as a catalogue holding `records` in order (IDs 1..n). Returns `path`.
+QString MakeCatalogue(const QString& path, const std::vector<FixtureRecord>& records = {});
+// `count` records named "/pictures/picNNNNN.jpg" with size classes cycling through `sizes`.
+std::vector<FixtureRecord> NumberedRecords(int count, const std::vector<qint16>& sizes = {100});
+// Every record in ID order, thumbnails included.
+std::vector<FixtureRecord> ReadRecords(const QString& path);
+// SQLite's integrity check reports "ok".
+bool IntegrityOk(const QString& path);
+
+} // namespace lumidex::test

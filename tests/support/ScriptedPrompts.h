@@ -1,0 +1,49 @@
+// Answers the file dialog from a queue and records every message box, as a person would have
+// answered and seen them.
+#pragma once
+
+#include "Prompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace lumidex::test {
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+
+struct DialogShown {
+    QString filter;
+    QString initialFile;
+};
+
+class ScriptedPrompts final : public Prompts {
+public:
+    // nullopt answers with Cancel.
+    void QueueOpen(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
+    bool AnswersLeft() const { return !m_answers.empty(); }
+
+    std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
+
+    std::vector<ShownMessage> TakeMessages();
+    const std::vector<DialogShown>& Dialogs() const { return m_dialogs; }
+    // A dialog appeared with no answer queued (it was answered with Cancel): a person would
+    // have seen it, so tests and the scenario driver treat it as a failure.
+    bool UnexpectedDialogShown() const { return m_unexpectedDialog; }
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+    std::vector<ShownMessage> m_messages;
+    std::vector<DialogShown> m_dialogs;
+    bool m_unexpectedDialog = false;
+};
+
+} // namespace lumidex::test
