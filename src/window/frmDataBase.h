@@ -160,6 +160,10 @@ private:
     qint16 iImageWidth = 0;
     QString vDatabaseName;
     bool bReopenDatabase = false;
+    // Set by OpenImagesRecordset when it reported a failure other than an empty record source
+    // (it shows the message itself), cleared when an opening succeeds; lets the Open command
+    // restore a consistent window without a second message box.
+    bool m_openFailed = false;
 
     // The picture last loaded successfully by Select Image; Store scales it from its source.
     std::optional<PictureSource> m_chosenPicture;
