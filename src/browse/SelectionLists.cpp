@@ -1,11 +1,150 @@
-// The image-name and size lists and the filters they drive.
+// The image-name and size lists and the filters they drive. Each list holds the distinct values of
+// its column in the engine's order, after a leading "All" when there are two or more; pressing
+// its button reopens the record source narrowed to the chosen value (or whole for "All") and
+// shows its first record. A filter replaces the one in force before it.
 #include "frmDataBase.h"
+
+#include "TextForms.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+
+#include <optional>
+
 namespace lumidex {
-void frmDataBase::LoadImageNames() {}
-void frmDataBase::LoadThumbnailSizes() {}
-void frmDataBase::ClearSelectionLists() {}
-void frmDataBase::lstImageName_Click() {}
-void frmDataBase::lstThumbnailSize_Click() {}
-void frmDataBase::cmdSelectImage_Click() {}
-void frmDataBase::cmdSizeFilter_Click() {}
+namespace {
+
+constexpr auto AllEntry = "All";
+
+// The distinct values of `column` from the current record source, as list entries. Counts in
+// 32 bits: catalogues hold far more than 32,767 distinct names.
+QStringList DistinctEntries(Recordset& records, const QString& column)
+{
+    const qint32 count = records.RecordCount();
+    QStringList entries;
+    entries.reserve(count + 1);
+    if (count > 1)
+        entries.append(QString::fromLatin1(AllEntry));
+    for (qint32 entry = 1; entry <= count; ++entry) {
+        entries.append(StandardText(records.FieldValue(column)));
+        records.MoveNext();
+    }
+    return entries;
 }
+
+// Refills `list` from a record source of distinct values; an empty source raises 3021 before the
+// list is touched. The entries go in with one call: item by item, 100,000 names take seconds.
+void FillList(QListWidget& list, QPushButton& button, Recordset& records, const QString& column)
+{
+    records.MoveFirst();
+    const QStringList entries = DistinctEntries(records, column);
+    list.clear();
+    button.setEnabled(false);
+    list.addItems(entries);
+}
+
+// The selected entry's text; nullopt when none is selected.
+std::optional<QString> SelectedText(const QListWidget& list)
+{
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->text();
+}
+
+// A text value written into a query: double-quoted, every double quote inside doubled.
+QString QuotedText(QString text)
+{
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+void frmDataBase::LoadImageNames()
+{
+    if (bDatabaseOpen())
+        CloseDatabase();
+    OpenImagesRecordset(QStringLiteral("Select DISTINCT tblImages.ImageName FROM tblImages"));
+    if (m_openFailed)
+        return;
+    FillList(*lstImageName, *cmdSelectImage, *rsImages, QStringLiteral("ImageName"));
+    CloseDatabase();
+    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+}
+
+void frmDataBase::LoadThumbnailSizes()
+{
+    if (bDatabaseOpen())
+        CloseDatabase();
+    OpenImagesRecordset(QStringLiteral("Select DISTINCT tblImages.ThumbnailSize FROM tblImages"));
+    if (m_openFailed)
+        return;
+    FillList(*lstThumbnailSize, *cmdSizeFilter, *rsImages, QStringLiteral("ThumbnailSize"));
+    CloseDatabase();
+    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+}
+
+void frmDataBase::ClearSelectionLists()
+{
+    lstImageName->clear();
+    lstThumbnailSize->clear();
+    cmdSelectImage->setEnabled(false);
+    cmdSizeFilter->setEnabled(false);
+}
+
+void frmDataBase::lstImageName_Click()
+{
+    if (!cmdSelectImage->isEnabled())
+        cmdSelectImage->setEnabled(true);
+}
+
+void frmDataBase::lstThumbnailSize_Click()
+{
+    if (!cmdSizeFilter->isEnabled())
+        cmdSizeFilter->setEnabled(true);
+}
+
+void frmDataBase::cmdSelectImage_Click()
+{
+    if (bDatabaseOpen())
+        CloseDatabase();
+    const QString name = SelectedText(*lstImageName).value_or(QString());
+    if (name == QLatin1String(AllEntry))
+        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+    else
+        OpenImagesRecordset(QStringLiteral("Select * from tblImages WHERE [ImageName]=") + QuotedText(name));
+    // A failed opening has shown its message; the records on show stay as they were.
+    if (m_openFailed)
+        return;
+    cmdMoveFirst_Click();
+    ShowDatabaseInfo();
+}
+
+void frmDataBase::cmdSizeFilter_Click()
+{
+    if (bDatabaseOpen())
+        CloseDatabase();
+    const std::optional<QString> entry = SelectedText(*lstThumbnailSize);
+    if (entry && *entry == QLatin1String(AllEntry)) {
+        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+    } else {
+        // The size enters the query only as a number read from the entry, never as its text.
+        bool whole = false;
+        const qlonglong size = entry.value_or(QString()).toLongLong(&whole);
+        if (!whole) {
+            MsgBox(entry ? tr("The thumbnail size \"%1\" is not a whole number, so no records can be selected "
+                              "by it. The records on show are unchanged.")
+                               .arg(*entry)
+                         : tr("Choose a thumbnail size in the list first."));
+            return;
+        }
+        OpenImagesRecordset(QStringLiteral("Select * from tblImages WHERE [ThumbnailSize]=") + QString::number(size));
+    }
+    if (m_openFailed)
+        return;
+    cmdMoveFirst_Click();
+    ShowDatabaseInfo();
+}
+
+} // namespace lumidex

@@ -1,8 +1,70 @@
-// Opening and closing record sources on the catalogue file.
+// Opening and closing record sources on the catalogue file. Every record source the window uses
+// is opened here, on a fresh opening of the file named by vDatabaseName; the new references
+// replace the old ones, and a replaced connection closes as its last reference goes.
 #include "frmDataBase.h"
+
+#include "EngineError.h"
+#include "StatusTexts.h"
+
+#include <QLabel>
+#include <QPushButton>
+
 namespace lumidex {
-DBEngine& frmDataBase::Engine() { if (!m_engine) m_engine = std::make_unique<DBEngine>(); return *m_engine; }
-void frmDataBase::OpenImagesRecordset(const QString&) {}
-void frmDataBase::CloseDatabase() {}
-bool frmDataBase::bDatabaseOpen() const { return false; }
+
+DBEngine& frmDataBase::Engine()
+{
+    if (!m_engine)
+        m_engine = std::make_unique<DBEngine>();
+    return *m_engine;
 }
+
+// Positions the new record source on its first record and counts it. The failures are handled
+// here and never reach the caller: an empty record source (3021) shows 0/0 and switches the
+// record buttons off; any other failure is shown once, and whatever the steps before it set
+// stays set while everything after it keeps its earlier value.
+void frmDataBase::OpenImagesRecordset(const QString& query)
+{
+    try {
+        wsImages = Engine().Workspaces(0);
+        dbImages = wsImages->OpenDatabase(vDatabaseName);
+        rsImages = dbImages->OpenRecordset(query, dbOpenDynaset);
+        rsImages->MoveLast();
+        lTotalRecords = rsImages->RecordCount();
+        rsImages->MoveFirst();
+        lCurrentRecord = rsImages->RecordCount() > 0 ? rsImages->AbsolutePosition() + 1 : 0;
+        lblMessage->setText(DatabaseSizeMessageForFile(vDatabaseName));
+        m_openFailed = false;
+    } catch (const Error& error) {
+        if (error.Number() != EngineErrorNumber::NoCurrentRecord) {
+            m_openFailed = true;
+            MsgBox(error.Description());
+            return;
+        }
+        m_openFailed = false;
+        lCurrentRecord = 0;
+        lTotalRecords = 0;
+        lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
+        for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious, cmdMoveNext, cmdMoveLast, cmdDelete, cmdDeleteAll})
+            button->setEnabled(false);
+    }
+}
+
+void frmDataBase::CloseDatabase()
+{
+    if (!bDatabaseOpen())
+        return;
+    rsImages->Close();
+    dbImages->Close();
+    wsImages->Close();
+}
+
+// Reports false even while a record source is open, so the close-if-open steps of the filters,
+// the list loaders and the Open command close nothing. Were it true, a filter whose opening then
+// failed (the file gone or locked) would leave the window without the record source it showed;
+// as it is, the earlier record source stays usable until an opening replaces it.
+bool frmDataBase::bDatabaseOpen() const
+{
+    return false;
+}
+
+} // namespace lumidex
