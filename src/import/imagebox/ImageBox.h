@@ -16,6 +16,7 @@ class ImageBox : public QWidget {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
     // True when the picture loaded; false with ErrorText() set (which file, and why). The empty
     // path blanks the picture and returns true.
@@ -30,12 +31,13 @@ public:
     // without a held picture.
     void ResizeImage(qint16 width, qint16 height, bool keepAspect = true, bool reserved = false, qint32 options = 0);
 
-    // Shows stored thumbnail bytes; throws ImageError for bytes that cannot be decoded.
+    // Shows stored thumbnail bytes, which become the held picture (the source is dropped); throws
+    // ImageError for bytes that cannot be decoded, and then shows no picture.
     void LoadBytes(const QByteArray& bytes, qint16 options = 0);
     // The held picture as a stored thumbnail's bytes; throws ImageError without one.
     QByteArray SaveBytes(qint32 format = 4) const;
 
-    // Assigning an empty picture clears what is shown.
+    // The given picture becomes the held one (the source is dropped); an empty picture clears.
     void SetDisplayedPicture(const QImage& picture);
     QImage DisplayedPicture() const { return m_picture; }
 

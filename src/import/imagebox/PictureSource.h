@@ -13,25 +13,39 @@ namespace lumidex {
 class PictureSource {
 public:
     // Reads and probes the file; throws ImageError naming the file and the cause (missing, not a
-    // picture, truncated header, beyond the decoding limits). Does not decode the pixels.
+    // picture, truncated, beyond the decoding limits). Does not decode the pixels.
     static PictureSource Load(const QString& path);
+    // Likewise for bytes already in memory; `name` is what messages call the picture (an empty
+    // name stands for a stored thumbnail).
     static PictureSource FromBytes(const QByteArray& bytes, const QString& name);
 
     const QString& Path() const { return m_path; }
+    // The size as shown, after the picture's own orientation (EXIF) is applied.
     QSize PixelSize() const { return m_size; }
 
     // The picture scaled to fit within sizeClass x sizeClass, aspect ratio kept, smooth
     // filtering, never less than 1 x 1. Throws ImageError when the data cannot be decoded.
     QImage Scaled(int sizeClass) const;
+    // The picture scaled to fit within `box` (aspect kept) or to fill it exactly (ignored);
+    // enlarges a picture smaller than the box. Throws ImageError as Scaled does.
+    QImage ScaledWithin(QSize box, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
     // Likewise to fit within `box`, never enlarged beyond the picture's own size.
     QImage FittedInto(QSize box) const;
 
 private:
     PictureSource() = default;
+    QImage ScaledTo(QSize target) const;
+    QImage Decode(int denominator) const;
+
     QString m_path;
     QByteArray m_bytes;
     QByteArray m_format;
-    QSize m_size;
+    QSize m_size;          // as shown
+    QSize m_storedSize;    // as the file stores it, before its orientation is applied
+    // The last decode, kept when small, so that showing a picture and then scaling it to a size
+    // class decode it once; it is exactly what decoding the source again would give.
+    mutable QImage m_decoded;
+    mutable int m_decodedDenominator = 0;
 };
 
 // A stored thumbnail's bytes: JPEG at quality 85, or PNG where the picture has transparency.
