@@ -25,8 +25,10 @@ inline constexpr int RecordDeleted = 3167;          // the current record was de
 inline constexpr int DatabaseExists = 3204;         // a destination that already exists
 inline constexpr int OperationNotSupported = 3251;  // e.g. FindFirst on a DISTINCT record source
 inline constexpr int ItemNotFound = 3265;           // Fields() with an unknown column name
+inline constexpr int FieldRequired = 3314;          // Update of a record whose ImageName is null
 inline constexpr int NumericOverflow = 3349;        // a value outside its column's 16-bit range
 inline constexpr int ObjectClosed = 3420;           // an object used after Close
+inline constexpr int DataTypeConversion = 3421;     // a value that cannot become its column's type
 inline constexpr int IntegrityFailed = 3500;        // a compacted copy that fails the integrity check
 } // namespace EngineErrorNumber
 

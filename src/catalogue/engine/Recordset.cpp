@@ -1,1 +1,593 @@
-// placeholder: implemented next
+// The record source: moves over the keys read at opening, reads rows by key on demand and
+// writes records (with their thumbnails) inside savepoints, so that every write lands whole and
+// joins an outer Transaction when there is one.
+#include "RecordsetImpl.h"
+
+#include "Failure.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <sqlite3.h>
+
+namespace lumidex {
+
+using namespace engine;
+using namespace EngineErrorNumber;
+
+namespace {
+
+constexpr QStringView DateFormat = u"yyyy-MM-dd'T'HH:mm:ss";
+constexpr QStringView DayFormat = u"yyyy-MM-dd";
+
+int ColumnPlace(const ColumnDef& column)
+{
+    return ColumnIndex(column);
+}
+
+QByteArray PlainColumnList()
+{
+    QByteArray list;
+    for (const ColumnDef& column : Columns) {
+        if (column.plainIndex < 0)
+            continue;
+        list += list.isEmpty() ? "" : ", ";
+        list += column.name;
+    }
+    return list;
+}
+
+QDateTime ParseDate(const QString& text)
+{
+    QDateTime date = QDateTime::fromString(text, DateFormat);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, DayFormat);
+    return date;
+}
+
+// A stored value as its column's type; a value that does not fit comes back as stored.
+QVariant Typed(const ColumnDef& column, const QVariant& stored)
+{
+    switch (column.kind) {
+    case ColumnKind::Int16:
+        if (stored.typeId() == QMetaType::LongLong) {
+            const qint64 number = stored.toLongLong();
+            if (number >= std::numeric_limits<qint16>::min() && number <= std::numeric_limits<qint16>::max())
+                return QVariant::fromValue<qint16>(static_cast<qint16>(number));
+        }
+        return stored;
+    case ColumnKind::DateTime:
+        if (stored.typeId() == QMetaType::QString) {
+            const QDateTime date = ParseDate(stored.toString());
+            if (date.isValid())
+                return date;
+        }
+        return stored;
+    case ColumnKind::Text:
+    case ColumnKind::Blob:
+        return stored;
+    }
+    return stored;
+}
+
+[[noreturn]] void ConversionError(const ColumnDef& column, const QVariant& value)
+{
+    Raise(DataTypeConversion, QStringLiteral("The value '%1' cannot be stored in the field %2.")
+                                  .arg(value.toString(), QLatin1StringView(column.name)));
+}
+
+QVariant StorableNumber(const ColumnDef& column, const QVariant& value)
+{
+    qint64 number = 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double real = value.toDouble();
+        if (!std::isfinite(real) || std::fabs(real) > 1e9)
+            number = std::numeric_limits<qint64>::max();
+        else
+            number = static_cast<qint64>(std::nearbyint(real));  // to even, as a whole-number cast does
+    } else {
+        bool ok = false;
+        number = value.toLongLong(&ok);
+        if (!ok)
+            ConversionError(column, value);
+    }
+    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max()) {
+        Raise(NumericOverflow, QStringLiteral("The value %1 is too large for the field %2, which holds whole "
+                                              "numbers from -32768 to 32767.")
+                                   .arg(value.toString(), QLatin1StringView(column.name)));
+    }
+    return QVariant::fromValue<qint64>(number);
+}
+
+QVariant StorableDate(const ColumnDef& column, const QVariant& value)
+{
+    QDateTime date;
+    if (value.typeId() == QMetaType::QDateTime)
+        date = value.toDateTime().toLocalTime();
+    else if (value.typeId() == QMetaType::QDate)
+        date = value.toDate().startOfDay();
+    else if (value.typeId() == QMetaType::QString)
+        date = ParseDate(value.toString());
+    if (!date.isValid())
+        ConversionError(column, value);
+    return date.toString(DateFormat);
+}
+
+// A value given to SetFieldValue in the form it is stored in; null and invalid mean NULL.
+QVariant Storable(const ColumnDef& column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (column.kind) {
+    case ColumnKind::Text:
+        if (!value.canConvert<QString>())
+            ConversionError(column, value);
+        return value.toString();
+    case ColumnKind::Blob:
+        if (!value.canConvert<QByteArray>())
+            ConversionError(column, value);
+        return value.toByteArray();
+    case ColumnKind::Int16:
+        return StorableNumber(column, value);
+    case ColumnKind::DateTime:
+        return StorableDate(column, value);
+    }
+    return {};
+}
+
+} // namespace
+
+Recordset::Impl::Impl(std::shared_ptr<Connection> shared, SelectQuery query)
+    : connection(std::move(shared)), columns(std::move(query.columns)), distinct(query.distinct)
+{
+    std::vector<QVariant> parameters;
+    const QByteArray where = query.where ? " WHERE " + ConditionSql(*query.where, parameters) : QByteArray();
+    QByteArray sql;
+    if (distinct) {
+        // Ordered by the values themselves, which SQLite serves from the indexes (binary order).
+        QByteArray list, order;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            list += (i ? ", " : "") + QByteArray(ColumnExpression(*columns[i]));
+            order += (i ? ", " : "") + QByteArray::number(static_cast<qint64>(i + 1));
+        }
+        sql = "SELECT DISTINCT " + list + " FROM tblImages" + where + " ORDER BY " + order;
+    } else {
+        sql = "SELECT ID FROM tblImages" + where + " ORDER BY ID";
+    }
+    Statement statement(*connection, sql);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        statement.Bind(static_cast<int>(i + 1), parameters[i]);
+    StatementScope scope(statement);
+    while (statement.Step()) {
+        if (!distinct) {
+            keys.push_back(statement.Int(0));
+            continue;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            values.push_back(Typed(*columns[i], statement.Value(static_cast<int>(i))));
+    }
+    if (Count() > 0)
+        MoveTo(At::Record, 0);
+}
+
+qint32 Recordset::Impl::Count() const
+{
+    return static_cast<qint32>(distinct ? values.size() / columns.size() : keys.size());
+}
+
+const ColumnDef& Recordset::Impl::Selected(const QString& name) const
+{
+    for (const ColumnDef* column : columns) {
+        if (name.compare(QLatin1StringView(column->name), Qt::CaseInsensitive) == 0)
+            return *column;
+    }
+    Raise(ItemNotFound, QStringLiteral("The record source has no field '%1'.").arg(name));
+}
+
+void Recordset::Impl::RequireCurrent() const
+{
+    if (at == At::Deleted)
+        Raise(RecordDeleted, QStringLiteral("The current record has been deleted."));
+    if (at != At::Record)
+        Raise(NoCurrentRecord, QStringLiteral("There is no current record."));
+}
+
+void Recordset::Impl::RequireWritable() const
+{
+    if (distinct)
+        Raise(ReadOnly, QStringLiteral("This record source lists distinct values; its records cannot be changed."));
+}
+
+void Recordset::Impl::DropPending()
+{
+    pending = Pending::None;
+    buffer = {};
+}
+
+void Recordset::Impl::MoveTo(At where, qint32 position)
+{
+    // As in DAO, moving away from a pending AddNew or Edit drops it.
+    DropPending();
+    at = where;
+    index = position;
+}
+
+QVariant Recordset::Impl::Stored(const ColumnDef& column)
+{
+    const qint64 key = keys[static_cast<std::size_t>(index)];
+    if (cachedKey != key) {
+        if (!readRow)
+            readRow = Statement(*connection, "SELECT " + PlainColumnList() + " FROM tblImages WHERE ID = ?1");
+        readRow.Bind(1, key);
+        StatementScope scope(readRow);
+        if (!readRow.Step())
+            Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+        for (int i = 0; i < PlainColumnCount; ++i)
+            cachedRow[static_cast<std::size_t>(i)] = readRow.Value(i);
+        cachedKey = key;
+    }
+    if (column.plainIndex >= 0)
+        return cachedRow[static_cast<std::size_t>(column.plainIndex)];
+    // Thumbnail bytes are read only when asked for, and never kept.
+    if (!readThumbnail)
+        readThumbnail = Statement(*connection, "SELECT ThumbnailImage FROM tblThumbnails WHERE ID = ?1");
+    readThumbnail.Bind(1, key);
+    StatementScope scope(readThumbnail);
+    return readThumbnail.Step() ? readThumbnail.Value(0) : QVariant();
+}
+
+QVariant Recordset::Impl::CurrentValue(const ColumnDef& column)
+{
+    if (pending != Pending::None) {
+        const auto& buffered = buffer[static_cast<std::size_t>(ColumnPlace(column))];
+        if (buffered)
+            return Typed(column, *buffered);
+        if (pending == Pending::AddNew)
+            return {};
+    }
+    RequireCurrent();
+    if (distinct) {
+        const auto place = std::find(columns.begin(), columns.end(), &column) - columns.begin();
+        return values[static_cast<std::size_t>(index) * columns.size() + static_cast<std::size_t>(place)];
+    }
+    return Typed(column, Stored(column));
+}
+
+qint64 Recordset::Impl::Insert()
+{
+    if (!insertRow) {
+        insertRow = Statement(*connection, "INSERT INTO tblImages (" + PlainColumnList() + ") VALUES (?, ?, ?, ?, ?, ?)");
+        // A thumbnail left behind under a reused ID by another program is replaced, not kept.
+        insertThumbnail = Statement(*connection, "INSERT OR REPLACE INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2)");
+    }
+    QVariant thumbnail;
+    for (const ColumnDef& column : Columns) {
+        const QVariant value = buffer[static_cast<std::size_t>(ColumnPlace(column))].value_or(QVariant());
+        if (column.plainIndex < 0)
+            thumbnail = value;
+        else
+            insertRow.Bind(column.plainIndex + 1, value);
+    }
+    insertRow.Run();
+    const qint64 key = sqlite3_last_insert_rowid(connection->Handle());
+    insertThumbnail.Bind(1, key);
+    insertThumbnail.Bind(2, thumbnail);
+    insertThumbnail.Run();
+    return key;
+}
+
+void Recordset::Impl::Rewrite(qint64 key)
+{
+    QByteArray assignments;
+    std::vector<QVariant> parameters;
+    for (const ColumnDef& column : Columns) {
+        const auto& value = buffer[static_cast<std::size_t>(ColumnPlace(column))];
+        if (column.plainIndex < 0 || !value)
+            continue;
+        assignments += (assignments.isEmpty() ? "" : ", ") + QByteArray(column.name) + " = ?";
+        parameters.push_back(*value);
+    }
+    Statement update(*connection, "UPDATE tblImages SET " + (assignments.isEmpty() ? QByteArray("ID = ID") : assignments)
+                                      + " WHERE ID = ?");
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        update.Bind(static_cast<int>(i + 1), parameters[i]);
+    update.Bind(static_cast<int>(parameters.size() + 1), key);
+    update.Run();
+    if (sqlite3_changes(connection->Handle()) == 0)
+        Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+    const auto& thumbnail = buffer[static_cast<std::size_t>(ColumnPlace(*FindColumn(u"ThumbnailImage")))];
+    if (!thumbnail)
+        return;
+    Statement upsert(*connection, "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2) "
+                                  "ON CONFLICT (ID) DO UPDATE SET ThumbnailImage = excluded.ThumbnailImage");
+    upsert.Bind(1, key);
+    upsert.Bind(2, *thumbnail);
+    upsert.Run();
+}
+
+void Recordset::Impl::Remove(qint64 key)
+{
+    if (!deleteRow) {
+        // Both deletes are explicit: the foreign key's cascade depends on a per-connection pragma.
+        deleteThumbnail = Statement(*connection, "DELETE FROM tblThumbnails WHERE ID = ?1");
+        deleteRow = Statement(*connection, "DELETE FROM tblImages WHERE ID = ?1");
+    }
+    deleteThumbnail.Bind(1, key);
+    deleteThumbnail.Run();
+    deleteRow.Bind(1, key);
+    deleteRow.Run();
+    if (sqlite3_changes(connection->Handle()) == 0)
+        Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+}
+
+std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
+{
+    std::vector<QVariant> parameters;
+    Statement search(*connection, "SELECT ID FROM tblImages WHERE " + ConditionSql(condition, parameters) + " ORDER BY ID");
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        search.Bind(static_cast<int>(i + 1), parameters[i]);
+    StatementScope scope(search);
+    if (keysAscending) {
+        // The first match in ID order that belongs to this record source is its first in order.
+        while (search.Step()) {
+            const auto found = std::lower_bound(keys.begin(), keys.end(), search.Int(0));
+            if (found != keys.end() && *found == search.Int(0))
+                return static_cast<qint32>(found - keys.begin());
+        }
+        return std::nullopt;
+    }
+    std::unordered_set<qint64> matches;
+    while (search.Step())
+        matches.insert(search.Int(0));
+    const auto found = std::find_if(keys.begin(), keys.end(), [&](qint64 key) { return matches.contains(key); });
+    if (found == keys.end())
+        return std::nullopt;
+    return static_cast<qint32>(found - keys.begin());
+}
+
+Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
+{
+    if (!d)
+        Raise(ObjectClosed, QStringLiteral("The record source has been closed."));
+    return *d;
+}
+
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+namespace {
+
+[[noreturn]] void NoCurrent()
+{
+    Raise(NoCurrentRecord, QStringLiteral("There is no current record."));
+}
+
+} // namespace
+
+void Recordset::MoveFirst()
+{
+    Impl& r = Impl::Live(d);
+    if (r.Count() == 0)
+        NoCurrent();
+    r.MoveTo(Impl::At::Record, 0);
+}
+
+void Recordset::MoveLast()
+{
+    Impl& r = Impl::Live(d);
+    if (r.Count() == 0)
+        NoCurrent();
+    r.MoveTo(Impl::At::Record, r.Count() - 1);
+}
+
+void Recordset::MoveNext()
+{
+    Impl& r = Impl::Live(d);
+    const qint32 count = r.Count();
+    switch (r.at) {
+    case Impl::At::BeforeFirst:
+        if (count == 0)
+            NoCurrent();
+        r.MoveTo(Impl::At::Record, 0);
+        break;
+    case Impl::At::Record:
+        r.MoveTo(r.index + 1 < count ? Impl::At::Record : Impl::At::AfterLast, r.index + 1);
+        break;
+    case Impl::At::Deleted:  // the record that followed the deleted one took its place
+        r.MoveTo(r.index < count ? Impl::At::Record : Impl::At::AfterLast, r.index);
+        break;
+    case Impl::At::AfterLast:
+        NoCurrent();
+    }
+}
+
+void Recordset::MovePrevious()
+{
+    Impl& r = Impl::Live(d);
+    const qint32 count = r.Count();
+    switch (r.at) {
+    case Impl::At::AfterLast:
+        if (count == 0)
+            NoCurrent();
+        r.MoveTo(Impl::At::Record, count - 1);
+        break;
+    case Impl::At::Record:
+    case Impl::At::Deleted:
+        r.MoveTo(r.index > 0 ? Impl::At::Record : Impl::At::BeforeFirst, r.index - 1);
+        break;
+    case Impl::At::BeforeFirst:
+        NoCurrent();
+    }
+}
+
+bool Recordset::BOF() const
+{
+    const Impl& r = Impl::Live(d);
+    return r.at == Impl::At::BeforeFirst || r.Count() == 0;
+}
+
+bool Recordset::AtEOF() const
+{
+    const Impl& r = Impl::Live(d);
+    return r.at == Impl::At::AfterLast || r.Count() == 0;
+}
+
+qint32 Recordset::RecordCount() const
+{
+    return Impl::Live(d).Count();
+}
+
+qint32 Recordset::AbsolutePosition() const
+{
+    const Impl& r = Impl::Live(d);
+    return r.at == Impl::At::Record ? r.index : -1;
+}
+
+qint64 Recordset::Key() const
+{
+    const Impl& r = Impl::Live(d);
+    if (r.distinct)
+        Raise(OperationNotSupported, QStringLiteral("A record source of distinct values has no record keys."));
+    r.RequireCurrent();
+    return r.keys[static_cast<std::size_t>(r.index)];
+}
+
+Field Recordset::Fields(const QString& column)
+{
+    Impl::Live(d).Selected(column);
+    return Field(*this, column);
+}
+
+QVariant Recordset::FieldValue(const QString& column) const
+{
+    Impl& r = Impl::Live(d);
+    return r.CurrentValue(r.Selected(column));
+}
+
+QStringList Recordset::ColumnNames() const
+{
+    QStringList names;
+    for (const ColumnDef* column : Impl::Live(d).columns)
+        names << QLatin1StringView(column->name);
+    return names;
+}
+
+void Recordset::AddNew()
+{
+    Impl& r = Impl::Live(d);
+    r.RequireWritable();
+    r.DropPending();
+    r.pending = Impl::Pending::AddNew;
+}
+
+void Recordset::Edit()
+{
+    Impl& r = Impl::Live(d);
+    r.RequireWritable();
+    r.DropPending();
+    r.RequireCurrent();
+    r.Stored(Columns[0]);  // the record must still exist; this also loads it
+    r.pending = Impl::Pending::Edit;
+}
+
+void Recordset::SetFieldValue(const QString& name, const QVariant& value)
+{
+    Impl& r = Impl::Live(d);
+    const ColumnDef& column = r.Selected(name);
+    if (r.pending == Impl::Pending::None)
+        Raise(UpdateWithoutEdit, QStringLiteral("A field can only be changed after AddNew or Edit."));
+    r.buffer[static_cast<std::size_t>(ColumnPlace(column))] = Storable(column, value);
+}
+
+void Recordset::Update()
+{
+    Impl& r = Impl::Live(d);
+    if (r.pending == Impl::Pending::None)
+        Raise(UpdateWithoutEdit, QStringLiteral("There is no new or changed record to save; use AddNew or Edit first."));
+    const auto& name = r.buffer[static_cast<std::size_t>(ColumnPlace(Columns[0]))];
+    if ((r.pending == Impl::Pending::AddNew && !(name && name->isValid())) || (name && !name->isValid()))
+        Raise(FieldRequired, QStringLiteral("The field ImageName cannot be empty; every record needs an image name."));
+    Savepoint savepoint(*r.connection);
+    const bool adding = r.pending == Impl::Pending::AddNew;
+    const qint64 key = adding ? r.Insert() : r.keys[static_cast<std::size_t>(r.index)];
+    if (!adding)
+        r.Rewrite(key);
+    savepoint.Release();
+    // Only now that the write is in: on failure the buffer stays pending for CancelUpdate.
+    if (adding) {
+        r.keysAscending = r.keysAscending && (r.keys.empty() || key > r.keys.back());
+        r.keys.push_back(key);
+    }
+    r.cachedKey.reset();
+    r.DropPending();
+}
+
+void Recordset::CancelUpdate()
+{
+    Impl& r = Impl::Live(d);
+    if (r.pending == Impl::Pending::None)
+        Raise(UpdateWithoutEdit, QStringLiteral("There is no new or changed record to cancel."));
+    r.DropPending();
+}
+
+bool Recordset::EditPending() const
+{
+    return Impl::Live(d).pending != Impl::Pending::None;
+}
+
+void Recordset::Delete()
+{
+    Impl& r = Impl::Live(d);
+    r.RequireWritable();
+    r.DropPending();
+    r.RequireCurrent();
+    const qint64 key = r.keys[static_cast<std::size_t>(r.index)];
+    Savepoint savepoint(*r.connection);
+    r.Remove(key);
+    savepoint.Release();
+    r.keys.erase(r.keys.begin() + r.index);
+    r.cachedKey.reset();
+    r.at = Impl::At::Deleted;
+}
+
+void Recordset::FindFirst(const QString& criteria)
+{
+    Impl& r = Impl::Live(d);
+    if (r.distinct)
+        Raise(OperationNotSupported, QStringLiteral("Searching is not available on a record source of distinct values."));
+    const auto condition = ParseCriteria(criteria);
+    const std::optional<qint32> found = r.Find(*condition);
+    r.noMatch = !found;
+    // Without a match the position stays where it was.
+    if (found)
+        r.MoveTo(Impl::At::Record, *found);
+}
+
+bool Recordset::NoMatch() const
+{
+    return Impl::Live(d).noMatch;
+}
+
+void Recordset::Close()
+{
+    Impl::Live(d);
+    d.reset();
+}
+
+QVariant Field::Value() const
+{
+    return m_recordset.FieldValue(m_column);
+}
+
+void Field::SetValue(const QVariant& value)
+{
+    m_recordset.SetFieldValue(m_column, value);
+}
+
+} // namespace lumidex

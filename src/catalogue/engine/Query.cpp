@@ -1,0 +1,369 @@
+// A recursive-descent parser for the query language, and the SQL made from its tree.
+#include "Query.h"
+
+#include "Failure.h"
+
+namespace lumidex::engine {
+
+namespace {
+
+using namespace EngineErrorNumber;
+
+struct Token {
+    enum class Type { End, Word, Bracketed, Text, Number, Symbol };
+    Type type = Type::End;
+    QString text;
+};
+
+// Deep enough for any real condition; keeps a hostile text from exhausting the stack.
+constexpr int MaxNesting = 200;
+// SQLite refuses expressions deeper than 1000; a long AND/OR chain is that deep.
+constexpr int MaxComparisons = 400;
+
+class Parser {
+public:
+    Parser(const QString& source, int syntaxErrorNumber, const char* what)
+        : m_source(source), m_syntaxError(syntaxErrorNumber), m_what(what)
+    {
+        Tokenize();
+    }
+
+    SelectQuery Query()
+    {
+        SelectQuery query;
+        ExpectKeyword("SELECT");
+        query.distinct = AcceptKeyword("DISTINCT");
+        query.columns = ColumnList();
+        ExpectKeyword("FROM");
+        CheckTable(Name("a table name after FROM"));
+        if (AcceptKeyword("WHERE"))
+            query.where = Or(0);
+        AcceptSymbol(u";");
+        ExpectEnd();
+        return query;
+    }
+
+    std::unique_ptr<Condition> Criteria()
+    {
+        auto condition = Or(0);
+        ExpectEnd();
+        return condition;
+    }
+
+private:
+    [[noreturn]] void SyntaxError(const QString& problem) const
+    {
+        Raise(m_syntaxError, QStringLiteral("Syntax error in the %1 \"%2\": %3.")
+                                 .arg(QLatin1StringView(m_what), m_source, problem));
+    }
+
+    void Tokenize();
+    void ReadQuoted(qsizetype& at, QChar close, Token::Type type);
+
+    const Token& Peek() const { return m_tokens[m_next]; }
+    QString Shown(const Token& token) const
+    {
+        return token.type == Token::Type::End ? QStringLiteral("the end of the text")
+                                              : QStringLiteral("'%1'").arg(token.text);
+    }
+
+    bool IsKeyword(const Token& token, const char* keyword) const
+    {
+        return token.type == Token::Type::Word
+            && token.text.compare(QLatin1StringView(keyword), Qt::CaseInsensitive) == 0;
+    }
+    bool IsReserved(const Token& token) const
+    {
+        for (const char* keyword : {"SELECT", "DISTINCT", "FROM", "WHERE", "AND", "OR", "NOT"}) {
+            if (IsKeyword(token, keyword))
+                return true;
+        }
+        return false;
+    }
+    bool AcceptKeyword(const char* keyword)
+    {
+        if (!IsKeyword(Peek(), keyword))
+            return false;
+        ++m_next;
+        return true;
+    }
+    void ExpectKeyword(const char* keyword)
+    {
+        if (!AcceptKeyword(keyword))
+            SyntaxError(QStringLiteral("%1 expected where %2 stands").arg(QLatin1StringView(keyword), Shown(Peek())));
+    }
+    bool AcceptSymbol(QStringView symbol)
+    {
+        if (Peek().type != Token::Type::Symbol || Peek().text != symbol)
+            return false;
+        ++m_next;
+        return true;
+    }
+    void ExpectEnd()
+    {
+        if (Peek().type != Token::Type::End)
+            SyntaxError(QStringLiteral("unexpected %1").arg(Shown(Peek())));
+    }
+
+    bool AtName() const
+    {
+        return Peek().type == Token::Type::Bracketed || (Peek().type == Token::Type::Word && !IsReserved(Peek()));
+    }
+    QString Name(const char* expected)
+    {
+        if (!AtName())
+            SyntaxError(QStringLiteral("%1 expected where %2 stands").arg(QLatin1StringView(expected), Shown(Peek())));
+        return m_tokens[m_next++].text;
+    }
+
+    static void CheckTable(const QString& name)
+    {
+        if (!IsCatalogueTable(name))
+            Raise(NotACatalogue, QStringLiteral("The catalogue has no table '%1'; its only table is tblImages.").arg(name));
+    }
+    static const ColumnDef& Column(const QString& name)
+    {
+        const ColumnDef* column = FindColumn(name);
+        if (!column)
+            Raise(UnknownColumn, QStringLiteral("The catalogue has no column '%1'.").arg(name));
+        return *column;
+    }
+
+    // A column, optionally as tblImages.column; `star` allows tblImages.* (null result).
+    const ColumnDef* ColumnReference(bool star)
+    {
+        const QString first = Name("a column name");
+        if (!AcceptSymbol(u"."))
+            return &Column(first);
+        CheckTable(first);
+        if (star && AcceptSymbol(u"*"))
+            return nullptr;
+        return &Column(Name("a column name after the table name"));
+    }
+
+    std::vector<const ColumnDef*> ColumnList()
+    {
+        std::vector<const ColumnDef*> columns;
+        if (AcceptSymbol(u"*"))
+            return AllColumns();
+        do {
+            const ColumnDef* column = ColumnReference(true);
+            if (!column) {
+                const auto all = AllColumns();
+                columns.insert(columns.end(), all.begin(), all.end());
+            } else {
+                columns.push_back(column);
+            }
+        } while (AcceptSymbol(u","));
+        return columns;
+    }
+    static std::vector<const ColumnDef*> AllColumns()
+    {
+        std::vector<const ColumnDef*> columns;
+        for (const ColumnDef& column : Columns)
+            columns.push_back(&column);
+        return columns;
+    }
+
+    std::unique_ptr<Condition> Joined(Condition::Kind kind, std::unique_ptr<Condition> first,
+                                      std::unique_ptr<Condition> second)
+    {
+        auto node = std::make_unique<Condition>();
+        node->kind = kind;
+        node->first = std::move(first);
+        node->second = std::move(second);
+        return node;
+    }
+
+    std::unique_ptr<Condition> Or(int depth)
+    {
+        auto condition = And(depth);
+        while (AcceptKeyword("OR"))
+            condition = Joined(Condition::Kind::Or, std::move(condition), And(depth));
+        return condition;
+    }
+    std::unique_ptr<Condition> And(int depth)
+    {
+        auto condition = Not(depth);
+        while (AcceptKeyword("AND"))
+            condition = Joined(Condition::Kind::And, std::move(condition), Not(depth));
+        return condition;
+    }
+    std::unique_ptr<Condition> Not(int depth)
+    {
+        if (depth > MaxNesting)
+            SyntaxError(QStringLiteral("the condition is nested too deeply"));
+        if (AcceptKeyword("NOT"))
+            return Joined(Condition::Kind::Not, Not(depth + 1), nullptr);
+        if (AcceptSymbol(u"(")) {
+            auto condition = Or(depth + 1);
+            if (!AcceptSymbol(u")"))
+                SyntaxError(QStringLiteral("')' expected where %1 stands").arg(Shown(Peek())));
+            return condition;
+        }
+        return Comparison();
+    }
+
+    std::unique_ptr<Condition> Comparison()
+    {
+        if (++m_comparisons > MaxComparisons)
+            SyntaxError(QStringLiteral("the condition has too many comparisons"));
+        auto node = std::make_unique<Condition>();
+        node->left = OperandAt();
+        const Token& token = Peek();
+        static constexpr const char* Operators[] = {"=", "<>", "<", "<=", ">", ">="};
+        for (const char* op : Operators) {
+            if (token.type == Token::Type::Symbol && token.text == QLatin1StringView(op))
+                node->op = op;
+        }
+        if (token.type != Token::Type::Symbol || token.text != QLatin1StringView(node->op))
+            SyntaxError(QStringLiteral("a comparison (=, <>, <, <=, >, >=) expected where %1 stands").arg(Shown(token)));
+        ++m_next;
+        node->right = OperandAt();
+        return node;
+    }
+
+    Operand OperandAt()
+    {
+        const Token& token = Peek();
+        if (token.type == Token::Type::Text) {
+            ++m_next;
+            return QVariant(token.text);
+        }
+        const bool negative = AcceptSymbol(u"-");
+        if (Peek().type == Token::Type::Number) {
+            bool ok = false;
+            const qint64 value = (negative ? u'-' + Peek().text : Peek().text).toLongLong(&ok);
+            if (!ok)
+                SyntaxError(QStringLiteral("the number %1 is too large").arg(Peek().text));
+            ++m_next;
+            return QVariant::fromValue<qint64>(value);
+        }
+        if (negative)
+            SyntaxError(QStringLiteral("a number expected after '-'"));
+        if (!AtName())
+            SyntaxError(QStringLiteral("a column name or a value expected where %1 stands").arg(Shown(token)));
+        return ColumnReference(false);
+    }
+
+    QString m_source;
+    int m_syntaxError;
+    const char* m_what;
+    std::vector<Token> m_tokens;
+    std::size_t m_next = 0;
+    int m_comparisons = 0;
+};
+
+void Parser::ReadQuoted(qsizetype& at, QChar close, Token::Type type)
+{
+    Token token{type, {}};
+    const bool doubling = type == Token::Type::Text;  // '' and "" stand for one quote
+    for (++at; at < m_source.size(); ++at) {
+        const QChar c = m_source[at];
+        if (c != close) {
+            token.text += c;
+        } else if (doubling && at + 1 < m_source.size() && m_source[at + 1] == close) {
+            token.text += c;
+            ++at;
+        } else {
+            ++at;
+            m_tokens.push_back(std::move(token));
+            return;
+        }
+    }
+    SyntaxError(type == Token::Type::Text ? QStringLiteral("a text value is missing its closing quote")
+                                          : QStringLiteral("a name in brackets is missing its ']'"));
+}
+
+void Parser::Tokenize()
+{
+    const QString& s = m_source;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const QChar c = s[at];
+        if (c.isSpace()) {
+            ++at;
+        } else if (c == u'\'' || c == u'"') {
+            ReadQuoted(at, c, Token::Type::Text);
+        } else if (c == u'[') {
+            ReadQuoted(at, u']', Token::Type::Bracketed);
+        } else if (c.isDigit()) {
+            const qsizetype start = at;
+            while (at < s.size() && s[at].isDigit())
+                ++at;
+            m_tokens.push_back({Token::Type::Number, s.mid(start, at - start)});
+        } else if (c.isLetter() || c == u'_') {
+            const qsizetype start = at;
+            while (at < s.size() && (s[at].isLetterOrNumber() || s[at] == u'_'))
+                ++at;
+            m_tokens.push_back({Token::Type::Word, s.mid(start, at - start)});
+        } else if (QStringView(u"<>=").contains(c)) {
+            const QString two = s.mid(at, 2);
+            const bool pair = two == u"<>" || two == u"<=" || two == u">=";
+            m_tokens.push_back({Token::Type::Symbol, pair ? two : QString(c)});
+            at += pair ? 2 : 1;
+        } else if (QStringView(u"(),.*-;").contains(c)) {
+            m_tokens.push_back({Token::Type::Symbol, QString(c)});
+            ++at;
+        } else {
+            SyntaxError(QStringLiteral("the character '%1' is not understood").arg(c));
+        }
+    }
+    m_tokens.push_back({Token::Type::End, {}});
+}
+
+void AppendOperand(const Operand& operand, QByteArray& sql, std::vector<QVariant>& parameters)
+{
+    if (const auto* column = std::get_if<const ColumnDef*>(&operand)) {
+        sql += ColumnExpression(**column);
+    } else {
+        sql += '?';
+        parameters.push_back(std::get<QVariant>(operand));
+    }
+}
+
+void AppendCondition(const Condition& condition, QByteArray& sql, std::vector<QVariant>& parameters)
+{
+    sql += '(';
+    switch (condition.kind) {
+    case Condition::Kind::Compare:
+        AppendOperand(condition.left, sql, parameters);
+        sql += ' ';
+        sql += condition.op;
+        sql += ' ';
+        AppendOperand(condition.right, sql, parameters);
+        break;
+    case Condition::Kind::Not:
+        sql += "NOT ";
+        AppendCondition(*condition.first, sql, parameters);
+        break;
+    case Condition::Kind::And:
+    case Condition::Kind::Or:
+        AppendCondition(*condition.first, sql, parameters);
+        sql += condition.kind == Condition::Kind::And ? " AND " : " OR ";
+        AppendCondition(*condition.second, sql, parameters);
+        break;
+    }
+    sql += ')';
+}
+
+} // namespace
+
+SelectQuery ParseQuery(const QString& text)
+{
+    return Parser(text, QuerySyntax, "query").Query();
+}
+
+std::unique_ptr<Condition> ParseCriteria(const QString& text)
+{
+    return Parser(text, CriteriaSyntax, "search condition").Criteria();
+}
+
+QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters)
+{
+    QByteArray sql;
+    AppendCondition(condition, sql, parameters);
+    return sql;
+}
+
+} // namespace lumidex::engine

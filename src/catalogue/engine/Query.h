@@ -1,0 +1,48 @@
+// The query language of record sources and FindFirst criteria:
+//   Select [DISTINCT] <* | column, ...> FROM tblImages [WHERE <condition>]
+// where a condition compares columns and literals (=, <>, <, <=, >, >=) joined by AND, OR, NOT
+// and parentheses. Texts are parsed into a small tree; SQL is then generated with identifiers
+// from the fixed column table only and every literal as a bound parameter, so no character of
+// a query text can change what a statement does.
+#pragma once
+
+#include "Schema.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace lumidex::engine {
+
+// A literal: qint64 or QString, ready to bind.
+using Operand = std::variant<const ColumnDef*, QVariant>;
+
+struct Condition {
+    enum class Kind { Compare, And, Or, Not };
+    Kind kind = Kind::Compare;
+    const char* op = "=";                     // for Compare: one of = <> < <= > >=
+    Operand left;
+    Operand right;
+    std::unique_ptr<Condition> first;        // for And, Or, Not
+    std::unique_ptr<Condition> second;       // for And, Or
+};
+
+struct SelectQuery {
+    bool distinct = false;
+    std::vector<const ColumnDef*> columns;
+    std::unique_ptr<Condition> where;        // null: every record
+};
+
+// QuerySyntax, UnknownColumn or NotACatalogue (another table) on a text it cannot accept.
+SelectQuery ParseQuery(const QString& text);
+// CriteriaSyntax or UnknownColumn on a text it cannot accept.
+std::unique_ptr<Condition> ParseCriteria(const QString& text);
+
+// SQL for a condition; its literals are appended to `parameters` in the order of their `?`.
+QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters);
+
+} // namespace lumidex::engine

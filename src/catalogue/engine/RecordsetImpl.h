@@ -1,0 +1,65 @@
+// The state behind a Recordset: the keys (or, for DISTINCT, the values) read at opening, the
+// position, the cached plain columns of the current row and the pending AddNew/Edit buffer.
+// Private to the engine; Database.cpp builds it and Transaction reaches its connection.
+#pragma once
+
+#include "Connection.h"
+#include "Query.h"
+#include "Recordset.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lumidex {
+
+struct Recordset::Impl {
+    enum class At { BeforeFirst, Record, AfterLast, Deleted };
+    enum class Pending { None, AddNew, Edit };
+
+    Impl(std::shared_ptr<Connection> connection, engine::SelectQuery query);
+
+    // The connection comes first so that it outlives every statement below.
+    std::shared_ptr<Connection> connection;
+    std::vector<const engine::ColumnDef*> columns;
+    bool distinct = false;
+
+    std::vector<qint64> keys;            // dynaset: the records, in record-source order
+    bool keysAscending = true;           // false once an added key is lower than the last one
+    std::vector<QVariant> values;        // DISTINCT: the rows of values, typed, one after another
+
+    At at = At::BeforeFirst;
+    qint32 index = 0;                    // for Record; for Deleted: the record that followed
+
+    std::optional<qint64> cachedKey;
+    std::array<QVariant, engine::PlainColumnCount> cachedRow;
+
+    Pending pending = Pending::None;
+    std::array<std::optional<QVariant>, engine::Columns.size()> buffer;  // stored forms
+    bool noMatch = false;
+
+    Statement readRow;
+    Statement readThumbnail;
+    Statement insertRow;
+    Statement insertThumbnail;
+    Statement deleteRow;
+    Statement deleteThumbnail;
+
+    // The state of a record source still open; ObjectClosed after Close or a move.
+    static Impl& Live(const std::unique_ptr<Impl>& d);
+    qint32 Count() const;
+    const engine::ColumnDef& Selected(const QString& name) const;
+    void RequireCurrent() const;
+    void RequireWritable() const;
+    void DropPending();
+    void MoveTo(At where, qint32 position = 0);
+
+    QVariant Stored(const engine::ColumnDef& column);
+    QVariant CurrentValue(const engine::ColumnDef& column);
+    qint64 Insert();
+    void Rewrite(qint64 key);
+    void Remove(qint64 key);
+    std::optional<qint32> Find(const engine::Condition& condition);
+};
+
+} // namespace lumidex
