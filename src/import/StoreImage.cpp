@@ -1,5 +1,115 @@
-// Store: writing the chosen picture's thumbnail.
+// Store: writes the thumbnail of the picture chosen with Select Image into the open catalogue,
+// rewriting the record of the same picture and size class when there is one, then shows the
+// stored record within the whole table, with both selection lists filled afresh.
+//
+// The record is made from the chosen picture itself (its own path, scaled from its source to the
+// size class read now), never from whatever the picture control shows since, and it is written
+// in one transaction: a failure leaves the catalogue with exactly the records it had.
 #include "frmDataBase.h"
+#include "ThumbnailRules.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPushButton>
+
 namespace lumidex {
-void frmDataBase::cmdStore_Click() {}
+
+namespace {
+
+// Off by default; the store benchmark turns it on to see where the time of a store goes.
+Q_LOGGING_CATEGORY(lcStore, "lumidex.store", QtWarningMsg)
+
+constexpr int SizeNotANumber = 13;
+
+// Logs the time since the previous step under the step's name.
+class StepTimer {
+public:
+    StepTimer() { m_timer.start(); }
+    void Step(const char* name)
+    {
+        qCDebug(lcStore, "%s %.3f ms", name, static_cast<double>(m_timer.nsecsElapsed()) / 1e6);
+        m_timer.restart();
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+ThumbnailRecord PrepareThumbnail(const PictureSource& picture, const QString& sizeText)
+{
+    const std::optional<qint16> sizeClass = SizeClassFromText(sizeText, QLocale());
+    if (!sizeClass)
+        throw Error(SizeNotANumber,
+                    QStringLiteral("The thumbnail size \"%1\" is not a whole number from -32768 to 32767.").arg(sizeText));
+    return MakeThumbnailRecord(picture, *sizeClass);
 }
+
+QString NotStoredMessage(const QString& cause)
+{
+    return QStringLiteral("The thumbnail was not stored.\n\n%1").arg(cause);
+}
+
+} // namespace
+
+void frmDataBase::cmdStore_Click()
+{
+    if (!m_chosenPicture) {
+        MsgBox(QStringLiteral("Choose a picture with Select Image before storing its thumbnail."));
+        return;
+    }
+    StepTimer timer;
+    std::optional<ThumbnailRecord> record;
+    try {
+        record = PrepareThumbnail(*m_chosenPicture, lstThumbnailStoreSize->currentText());
+    } catch (const Error& error) {
+        // Nothing was touched yet: the window stays as it is.
+        MsgBox(NotStoredMessage(error.Description()));
+        return;
+    }
+    timer.Step("scale and encode");
+
+    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+    if (m_openFailed || !rsImages)
+        return;  // the opening has said why
+    timer.Step("open whole table");
+
+    bool stored = false;
+    try {
+        {
+            Transaction transaction(*rsImages);
+            const bool found = FindImage(record->imageName, record->thumbnailSize);
+            StoreThumbnail(!found, *record);
+            transaction.Commit();
+        }
+        stored = true;
+        timer.Step("find and write");
+
+        cmdMoveLast_Click();
+        cmdDelete->setEnabled(true);
+        cmdDeleteAll->setEnabled(true);
+        timer.Step("move last");
+        LoadThumbnailSizes();
+        timer.Step("load sizes");
+        LoadImageNames();
+        timer.Step("load names");
+        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+        timer.Step("reopen whole table");
+        FindImage(record->imageName, record->thumbnailSize);
+        lCurrentRecord = rsImages->AbsolutePosition() + 1;
+        ShowDatabaseInfo();
+        timer.Step("find and show");
+    } catch (const Error& error) {
+        if (!stored && rsImages && rsImages->EditPending())
+            rsImages->CancelUpdate();
+        MsgBox(stored ? QStringLiteral("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
+                            .arg(error.Description())
+                      : NotStoredMessage(error.Description()));
+        // The record source may hold keys the rollback took back: open the catalogue afresh.
+        bReopenDatabase = true;
+        mnuFileOpen_Click();
+    }
+}
+
+} // namespace lumidex

@@ -1,6 +1,67 @@
-// Delete and Delete All.
+// Delete and Delete All: remove the record on show, or every record of the record source on
+// show (only the selection when a filter is in force), at once and without a question. When the
+// record source is emptied the catalogue is opened again, showing whatever the table still holds.
+//
+// Delete All runs its deletes in one transaction: it removes every record or, on a failure or a
+// crash, none.
 #include "frmDataBase.h"
+
+#include <QImage>
+#include <QPushButton>
+
 namespace lumidex {
-void frmDataBase::cmdDelete_Click() {}
-void frmDataBase::cmdDeleteAll_Click() {}
+
+void frmDataBase::cmdDelete_Click()
+{
+    if (lTotalRecords < 1 || !rsImages)
+        return;
+    try {
+        rsImages->Delete();
+    } catch (const Error& error) {
+        // The delete is its own transaction: the record and the window are as they were.
+        MsgBox(QStringLiteral("The record was not deleted.\n\n%1").arg(error.Description()));
+        return;
+    }
+    --lTotalRecords;
+    ImageBox1->SetDisplayedPicture(QImage());
+    if (lTotalRecords > 0) {
+        cmdMoveFirst_Click();
+        return;
+    }
+    cmdDelete->setEnabled(false);
+    lCurrentRecord = 0;
+    ClearDatabaseInfo();
+    ClearSelectionLists();
+    bReopenDatabase = true;
+    mnuFileOpen_Click();
 }
+
+void frmDataBase::cmdDeleteAll_Click()
+{
+    if (!rsImages)
+        return;
+    try {
+        Transaction transaction(*rsImages);
+        while (rsImages->RecordCount() > 0) {
+            rsImages->Delete();
+            if (rsImages->RecordCount() > 0)
+                rsImages->MoveFirst();
+            --lTotalRecords;
+            lCurrentRecord = 0;
+        }
+        transaction.Commit();
+    } catch (const Error& error) {
+        MsgBox(QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1").arg(error.Description()));
+        // The record source lost keys the rollback took back: show what the catalogue holds.
+        bReopenDatabase = true;
+        mnuFileOpen_Click();
+        return;
+    }
+    ClearDatabaseInfo();
+    ClearSelectionLists();
+    YieldToWindowSystem();
+    bReopenDatabase = true;
+    mnuFileOpen_Click();
+}
+
+} // namespace lumidex
