@@ -1,1 +1,200 @@
-// placeholder: implemented next
+// File, Open and the reload it also serves; the ways of leaving; About; and the two states a
+// failure may fall back to: the catalogue open before, or the window as it starts.
+#include "frmDataBase.h"
+
+#include "EngineError.h"
+#include "StatusTexts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <utility>
+
+namespace lumidex {
+
+namespace {
+
+// Holds the window's message boxes to a budget for one opening and gives them back after.
+class MessageBudget {
+public:
+    MessageBudget(int& allowed, int budget) : m_allowed(allowed), m_saved(std::exchange(allowed, budget)) {}
+    MessageBudget(const MessageBudget&) = delete;
+    MessageBudget& operator=(const MessageBudget&) = delete;
+    ~MessageBudget() { m_allowed = m_saved; }
+
+private:
+    int& m_allowed;
+    int m_saved;
+};
+
+// The failure's own text, with the catalogue's path added when the text does not name it.
+QString NamingFile(QString description, const QString& path)
+{
+    if (!description.contains(path))
+        description += QStringLiteral("\r\n\r\n") + path;
+    return description;
+}
+
+} // namespace
+
+void frmDataBase::mnuFileOpen_Click()
+{
+    const QString previous = vDatabaseName;
+    const bool reopening = std::exchange(bReopenDatabase, false);
+    if (!reopening) {
+        cdlOpenFile.Filter = QString::fromLatin1(CatalogueFilter);
+        try {
+            if (!cdlOpenFile.ShowOpen())
+                return;
+        } catch (const Error& e) {
+            // Select Image leaves CancelError set; here a cancel still only ends the command.
+            if (e.Number() == cdlCancel)
+                return;
+            throw;
+        }
+        vDatabaseName = cdlOpenFile.FileName;
+        setWindowTitle(QString::fromLatin1(WindowCaption));
+    }
+    if (OpenCatalogue(false) != OpenOutcome::Failed)
+        return;
+    // The window never names one file while showing another: back to the catalogue open
+    // before, reopened as by its own Open, or else to the start.
+    if (!reopening && !previous.isEmpty() && previous != vDatabaseName) {
+        vDatabaseName = previous;
+        if (OpenCatalogue(true) != OpenOutcome::Failed)
+            return;
+    }
+    ResetToStart();
+}
+
+frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
+{
+    const MessageBudget budget(m_messagesAllowed, quiet ? 0 : 1);
+    const int asked = m_messagesAsked;
+    try {
+        // Tried once before anything changes, so that a file that is no catalogue (or is
+        // locked, or gone) costs one message and one wait instead of one per opening below.
+        Database trial = Engine().Workspaces(0).OpenDatabase(vDatabaseName);
+        trial.OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
+        trial.Close();
+    } catch (const Error& e) {
+        ShowFailure(NamingFile(e.Description(), vDatabaseName));
+        return OpenOutcome::Failed;
+    }
+    const OpenOutcome outcome = RunOpenSteps();
+    // An opening inside the steps may have reported a failure and gone on with an older
+    // record source: the window would then show a mixture.
+    if (m_openFailed || m_messagesAsked != asked)
+        return OpenOutcome::Failed;
+    return outcome;
+}
+
+frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
+{
+    m_openFailed = false;
+    QString failure;
+    try {
+        if (bDatabaseOpen())
+            CloseDatabase();
+        lTotalRecords = 0;
+        ClearDatabaseInfo();
+        ClearSelectionLists();
+        LoadThumbnailSizes();
+        LoadImageNames();
+        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+        ShowDatabaseInfo();
+        EnableAllCommandButtons();
+        cmdMoveFirst->setEnabled(false);
+        cmdMovePrevious->setEnabled(false);
+        return OpenOutcome::Opened;
+    } catch (const EngineError& e) {
+        if (e.Number() == EngineErrorNumber::NoCurrentRecord) {
+            ShowEmptyCatalogue();
+            return OpenOutcome::Empty;
+        }
+        failure = e.Description();
+    } catch (const Error& e) {
+        failure = e.Description();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("An unexpected failure ended the opening.");
+    }
+    ShowFailure(NamingFile(failure, vDatabaseName));
+    return OpenOutcome::Failed;
+}
+
+// The road of a catalogue without records: only importing, compacting and Exit stay usable.
+void frmDataBase::ShowEmptyCatalogue()
+{
+    lCurrentRecord = 0;
+    lTotalRecords = 0;
+    lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
+    for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious, cmdMoveNext, cmdMoveLast, cmdDelete,
+                                cmdDeleteAll, cmdSizeFilter, cmdSelectImage})
+        button->setEnabled(false);
+    for (QPushButton* button : {cmdSeletImage, cmdStore, cmdCompactDatabase})
+        button->setEnabled(true);
+}
+
+void frmDataBase::ResetToStart()
+{
+    rsImages.reset();
+    dbImages.reset();
+    wsImages.reset();
+    vDatabaseName.clear();
+    lCurrentRecord = 0;
+    lTotalRecords = 0;
+    bReopenDatabase = false;
+    m_openFailed = false;
+    ImageBox1->LoadFile(QString());
+    for (QLineEdit* box : {txtImageHeight, txtImageWidth, txtImageDate, txtThumbnailDate, txtThumbnailSize})
+        box->clear();
+    txtImageName->clear();
+    lblCurrentTotalRecords->clear();
+    lblMessage->clear();
+    lstImageName->clear();
+    lstThumbnailSize->clear();
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(button == cmdExit);
+}
+
+void frmDataBase::RecoverAfterFailure(bool recordSourceSuspect)
+{
+    if (m_recovering || vDatabaseName.isEmpty() || !recordSourceSuspect)
+        return;
+    m_recovering = true;
+    bReopenDatabase = false;
+    if (OpenCatalogue(true) == OpenOutcome::Failed)
+        ResetToStart();
+    m_recovering = false;
+}
+
+void frmDataBase::cmdExit_Click()
+{
+    close();
+}
+
+void frmDataBase::mnuFileExie_Click()
+{
+    if (bDatabaseOpen())
+        CloseDatabase();
+    close();
+}
+
+void frmDataBase::Form_Unload()
+{
+    m_unloaded = true;
+    CloseDatabase();
+}
+
+void frmDataBase::mnuAbout_Click()
+{
+    MsgBox(QStringLiteral("Korvane Lumidex Thumbnail Datase Viewer V1.0"), QStringLiteral("About:"),
+           MessageIcon::Information);
+}
+
+} // namespace lumidex

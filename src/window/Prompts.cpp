@@ -1,1 +1,70 @@
-// placeholder: implemented next
+// The Qt side of the prompt seam: the file-open dialog and OK-only message boxes.
+#include "Prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace lumidex {
+
+namespace {
+
+// "*.Mdb" -> "*.[mM][dD][bB]": the dialog's wildcard matching then ignores letter case on every
+// platform, whatever case the user's files carry. A pattern that already holds a set is kept.
+QString CaseFreePattern(const QString& pattern)
+{
+    if (pattern.contains(u'['))
+        return pattern;
+    QString result;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            result += u'[' + c.toLower() + c.toUpper() + u']';
+        else
+            result += c;
+    }
+    return result;
+}
+
+QMessageBox::Icon QtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            patterns += CaseFreePattern(pattern.trimmed());
+        filters += parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+std::optional<QString> QtPrompts::ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile)
+{
+    // The patterns are shown in the description already; the case-free sets stay out of sight.
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), initialFile,
+                                                      QtNameFilters(filter).join(QStringLiteral(";;")), nullptr,
+                                                      QFileDialog::HideNameFilterDetails);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void QtPrompts::MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
+{
+    QMessageBox box(QtIcon(icon), caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace lumidex

@@ -29,8 +29,8 @@ public:
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
 };
 
-// "Korvane Image Database (*.MDB)|*.Mdb" -> "Korvane Image Database (*.MDB) (*.mdb *.MDB ...)" for
-// QFileDialog, with every letter-case form of each pattern so that x.mdb, x.MDB and x.Mdb show.
+// "Korvane Image Database (*.MDB)|*.Mdb" -> "Korvane Image Database (*.MDB) (*.[mM][dD][bB])" for
+// QFileDialog: every letter of a pattern matches either case, so that x.mdb, x.MDB and x.Mdb show.
 QStringList QtNameFilters(const QString& filter);
 
 } // namespace lumidex

@@ -1,1 +1,358 @@
-// placeholder: implemented next
+// frmDataBase's layout and plumbing: every control in its place, the menu, the wiring of each
+// event through the handler wrapper, message boxes and the window's font and icon. The
+// commands themselves live with their subsystems.
+#include "frmDataBase.h"
+
+#include "ImageError.h"
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace lumidex {
+
+namespace {
+
+constexpr QKeyCombination OpenKey(Qt::ControlModifier, Qt::Key_O);
+constexpr QKeyCombination ExitKey(Qt::ControlModifier, Qt::Key_X);
+
+// The layout is given in twips; the window shows it at 15 twips to the pixel.
+struct Twips {
+    int left, top, width, height;
+};
+
+constexpr int TwipsPerPixel = 15;
+// Room a button's bevel and a frame's title inset take beside the caption, in pixels.
+constexpr int CaptionMargin = 6;
+constexpr Twips ClientArea{0, 0, 8280, 7275};
+
+QRect ToPixels(Twips t)
+{
+    return {t.left / TwipsPerPixel, t.top / TwipsPerPixel, t.width / TwipsPerPixel, t.height / TwipsPerPixel};
+}
+
+template <typename W> W* Place(W* widget, const char* name, Twips geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(ToPixels(geometry));
+    return widget;
+}
+
+QPushButton* Button(QWidget* container, const char* name, const char* caption, Twips geometry, bool enabled)
+{
+    auto* button = Place(new QPushButton(QString::fromLatin1(caption), container), name, geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setEnabled(enabled);
+    return button;
+}
+
+QLabel* Label(QWidget* container, const char* name, const char* caption, Qt::Alignment alignment, Twips geometry)
+{
+    auto* label = Place(new QLabel(QString::fromLatin1(caption), container), name, geometry);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QGroupBox* Frame(QWidget* container, const char* name, const char* caption, Twips geometry)
+{
+    return Place(new QGroupBox(QString::fromLatin1(caption), container), name, geometry);
+}
+
+QLineEdit* TextBox(QWidget* container, const char* name, Twips geometry)
+{
+    return Place(new QLineEdit(container), name, geometry);
+}
+
+QListWidget* ListBox(QWidget* container, const char* name, Twips geometry)
+{
+    auto* list = Place(new QListWidget(container), name, geometry);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->setUniformItemSizes(true);  // a hundred thousand names paint at once only this way
+    return list;
+}
+
+// Text boxes take Ctrl+X as Cut before the window's shortcuts see it; the menu's two keys must
+// act wherever the focus is, so the boxes are told to let them pass.
+class WindowKeysFirst final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
+            if (keys == OpenKey || keys == ExitKey) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The widest text a control shows on one line, without the access-key marker.
+QString ShownCaption(const QString& caption)
+{
+    QString shown = caption;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+}
+
+// "MS Sans Serif" 8.25 pt where installed; otherwise a sans-serif of the same size, made a pixel
+// smaller at a time only while some caption would not fit its control.
+QFont WindowFont(const QWidget& window)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setStyleHint(QFont::SansSerif);
+    if (QFontInfo(font).family() != font.family())
+        font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    const auto fits = [&window](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const auto* button : window.findChildren<QPushButton*>())
+            if (metrics.horizontalAdvance(ShownCaption(button->text())) > button->width() - CaptionMargin)
+                return false;
+        for (const auto* label : window.findChildren<QLabel*>())
+            if (metrics.horizontalAdvance(label->text()) > label->width())
+                return false;
+        for (const auto* frame : window.findChildren<QGroupBox*>())
+            if (metrics.horizontalAdvance(frame->title()) > frame->width() - 2 * CaptionMargin)
+                return false;
+        return true;
+    };
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > 8 && !fits(font); --pixels)
+        font.setPixelSize(pixels - 1);
+    return font;
+}
+
+} // namespace
+
+frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), m_prompts(prompts), cdlOpenFile(prompts, this)
+{
+    setObjectName(QStringLiteral("frmDataBase"));
+    setWindowTitle(QString::fromLatin1(WindowCaption));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/lumidex-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/lumidex-16.png"), QSize(16, 16));
+    setWindowIcon(icon);
+
+    CreateControls();
+    CreateMenu();
+    WireEvents();
+    setFont(WindowFont(*this));
+    // Nothing moves at run time: the client area keeps its size and the window cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    txtImageName->setFocus();
+}
+
+frmDataBase::~frmDataBase() = default;
+
+void frmDataBase::CreateControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(ToPixels(ClientArea).size());
+    setCentralWidget(client);
+
+    constexpr Qt::Alignment Centred = Qt::AlignHCenter;
+    constexpr Qt::Alignment RightAligned = Qt::AlignRight;
+
+    ImageBox1 = Place(new ImageBox(client), "ImageBox1", {5040, 0, 3075, 3075});
+    ImageBox1->setFocusPolicy(Qt::StrongFocus);
+
+    fraStoreToDatabase = Frame(client, "fraStoreToDatabase", "Store Image:", {120, 2160, 4575, 735});
+    lstThumbnailStoreSize = Place(new QComboBox(fraStoreToDatabase), "lstThumbnailStoreSize", {1800, 300, 1215, 315});
+    lstThumbnailStoreSize->setEditable(true);
+    lstThumbnailStoreSize->setInsertPolicy(QComboBox::NoInsert);
+    lstThumbnailStoreSize->setCompleter(nullptr);
+    for (int size = 60; size <= 200; size += 10)
+        lstThumbnailStoreSize->addItem(QString::number(size), 0);
+    lstThumbnailStoreSize->setCurrentText(QStringLiteral("100"));
+    cmdSeletImage = Button(fraStoreToDatabase, "cmdSeletImage", "&Select Image", {240, 300, 1215, 255}, false);
+    cmdStore = Button(fraStoreToDatabase, "cmdStore", "&Store", {3480, 300, 975, 255}, false);
+
+    fraSelection = Frame(client, "fraSelection", "Record Selection:", {120, 120, 4575, 1725});
+    cmdDeleteAll = Button(fraSelection, "cmdDeleteAll", "&Delete All", {2360, 1335, 2100, 255}, false);
+    cmdMoveLast = Button(fraSelection, "cmdMoveLast", "&Last", {3485, 1080, 975, 255}, false);
+    cmdCompactDatabase = Button(fraSelection, "cmdCompactDatabase", "&Compact Database", {1805, 120, 2655, 315}, false);
+    cmdMoveFirst = Button(fraSelection, "cmdMoveFirst", "&First", {120, 1080, 975, 255}, false);
+    cmdMovePrevious = Button(fraSelection, "cmdMovePrevious", "&Previous", {1240, 1080, 975, 255}, false);
+    cmdMoveNext = Button(fraSelection, "cmdMoveNext", "&Next", {2360, 1080, 975, 255}, false);
+    cmdDelete = Button(fraSelection, "cmdDelete", "&Delete", {1240, 1335, 975, 255}, false);
+    lblMessage = Label(fraSelection, "lblMessage", "", Centred, {1805, 480, 2655, 495});
+    lblCurrentTotalRecords = Label(fraSelection, "lblCurrentTotalRecords", "", Centred, {120, 480, 1575, 255});
+    lblRecordsCount = Label(fraSelection, "lblRecordsCount", "Current/Total records", Centred, {120, 240, 1545, 195});
+
+    fraThumbnailInformation = Frame(client, "fraThumbnailInformation", "Thumbnail Information:", {120, 4800, 8055, 2415});
+    cmdExit = Button(fraThumbnailInformation, "cmdExit", "&Exit", {6600, 1830, 1215, 495}, true);
+    txtThumbnailDate = TextBox(fraThumbnailInformation, "txtThumbnailDate", {4080, 2040, 1200, 285});
+    txtThumbnailSize = TextBox(fraThumbnailInformation, "txtThumbnailSize", {1560, 2040, 1200, 285});
+    txtImageDate = TextBox(fraThumbnailInformation, "txtImageDate", {1560, 1680, 3720, 285});
+    txtImageWidth = TextBox(fraThumbnailInformation, "txtImageWidth", {4080, 1320, 1200, 285});
+    txtImageHeight = TextBox(fraThumbnailInformation, "txtImageHeight", {1560, 1320, 1200, 285});
+    // Three lines high: a long path wraps instead of scrolling out of sight.
+    txtImageName = Place(new QPlainTextEdit(fraThumbnailInformation), "txtImageName", {1575, 360, 6240, 855});
+    txtImageName->setTabChangesFocus(true);
+    lblImageWidth = Label(fraThumbnailInformation, "lblImageWidth", "Image Width:", RightAligned, {2760, 1320, 1215, 195});
+    lblThumbnailDate = Label(fraThumbnailInformation, "lblThumbnailDate", "Thumbnail Date:", RightAligned, {2760, 2040, 1215, 255});
+    lblImageDate = Label(fraThumbnailInformation, "lblImageDate", "Image Date:", RightAligned, {240, 1680, 1215, 255});
+    lblThumbnailSize = Label(fraThumbnailInformation, "lblThumbnailSize", "Thumbnail Size:", RightAligned, {240, 2040, 1215, 255});
+    lblImageHeight = Label(fraThumbnailInformation, "lblImageHeight", "Image Height:", RightAligned, {240, 1320, 1215, 195});
+    lblImageName = Label(fraThumbnailInformation, "lblImageName", "Image Name:", RightAligned, {240, 360, 1215, 255});
+
+    fraSelections = Frame(client, "fraSelections", "", {120, 3120, 8055, 1575});
+    fraThumbnailSize = Frame(fraSelections, "fraThumbnailSize", "Thumbnail Size:", {120, 120, 1455, 1335});
+    cmdSizeFilter = Button(fraThumbnailSize, "cmdSizeFilter", "&Change Size", {120, 960, 1215, 255}, false);
+    lstThumbnailSize = ListBox(fraThumbnailSize, "lstThumbnailSize", {120, 240, 1215, 645});
+    Frame1 = Frame(fraSelections, "Frame1", "Image Name:", {1680, 120, 6255, 1335});
+    lstImageName = ListBox(Frame1, "lstImageName", {120, 240, 6015, 645});
+    cmdSelectImage = Button(Frame1, "cmdSelectImage", "&Select Image", {120, 960, 1215, 255}, false);
+
+    // Keyboard order of the controls that take the focus; labels and frames hold no place here.
+    const std::initializer_list<QWidget*> tabOrder{
+        txtImageName, txtImageHeight, txtImageWidth, txtImageDate, txtThumbnailSize, txtThumbnailDate,
+        cmdDelete, cmdMoveNext, cmdMovePrevious, cmdMoveFirst, cmdSelectImage, lstImageName,
+        lstThumbnailSize, cmdSizeFilter, cmdExit, cmdStore, cmdSeletImage, cmdCompactDatabase,
+        cmdMoveLast, cmdDeleteAll, lstThumbnailStoreSize, ImageBox1};
+    for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
+        setTabOrder(*it, *(it + 1));
+
+    auto* keysFirst = new WindowKeysFirst(this);
+    for (QWidget* box : {static_cast<QWidget*>(txtImageName), static_cast<QWidget*>(txtImageHeight),
+                         static_cast<QWidget*>(txtImageWidth), static_cast<QWidget*>(txtImageDate),
+                         static_cast<QWidget*>(txtThumbnailSize), static_cast<QWidget*>(txtThumbnailDate),
+                         static_cast<QWidget*>(lstThumbnailStoreSize),
+                         static_cast<QWidget*>(lstThumbnailStoreSize->lineEdit())})
+        box->installEventFilter(keysFirst);
+}
+
+void frmDataBase::CreateMenu()
+{
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileOpen = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuFileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
+    mnuFileOpen->setShortcut(QKeySequence(OpenKey));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
+    mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
+    mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));
+    mnuFileExie->setShortcut(QKeySequence(ExitKey));
+    mnuAbout = menuBar()->addAction(QStringLiteral("About"));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+}
+
+void frmDataBase::WireEvents()
+{
+    const auto onClick = [this](QPushButton* button, void (frmDataBase::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(cmdMoveFirst, &frmDataBase::cmdMoveFirst_Click);
+    onClick(cmdMovePrevious, &frmDataBase::cmdMovePrevious_Click);
+    onClick(cmdMoveNext, &frmDataBase::cmdMoveNext_Click);
+    onClick(cmdMoveLast, &frmDataBase::cmdMoveLast_Click);
+    onClick(cmdDelete, &frmDataBase::cmdDelete_Click);
+    onClick(cmdDeleteAll, &frmDataBase::cmdDeleteAll_Click);
+    onClick(cmdCompactDatabase, &frmDataBase::cmdCompactDatabase_Click);
+    onClick(cmdSeletImage, &frmDataBase::cmdSeletImage_Click);
+    onClick(cmdStore, &frmDataBase::cmdStore_Click);
+    onClick(cmdSelectImage, &frmDataBase::cmdSelectImage_Click);
+    onClick(cmdSizeFilter, &frmDataBase::cmdSizeFilter_Click);
+    onClick(cmdExit, &frmDataBase::cmdExit_Click);
+
+    // A list's click is a change of its selection, by mouse or by arrow key; emptying a list
+    // also changes the selection but clicks nothing.
+    const auto onListClick = [this](QListWidget* list, void (frmDataBase::*handler)()) {
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list, handler] {
+            if (!list->selectedItems().isEmpty())
+                Guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    onListClick(lstImageName, &frmDataBase::lstImageName_Click);
+    onListClick(lstThumbnailSize, &frmDataBase::lstThumbnailSize_Click);
+
+    const auto onMenu = [this](QAction* action, void (frmDataBase::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
+    onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
+    onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
+}
+
+template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
+{
+    QString description;
+    bool recordSourceSuspect = true;
+    try {
+        std::forward<Handler>(handler)();
+        return;
+    } catch (const ImageError& e) {
+        description = e.Description();
+        recordSourceSuspect = false;  // the picture control failed; the catalogue is untouched
+    } catch (const Error& e) {
+        description = e.Description();
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        description = QStringLiteral("An unexpected failure ended the command.");
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    unsetCursor();
+    ShowFailure(description);
+    RecoverAfterFailure(recordSourceSuspect);
+}
+
+void frmDataBase::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded)
+        Guarded([this] { Form_Unload(); });
+    m_unloaded = true;
+    event->accept();
+}
+
+void frmDataBase::ShowFailure(const QString& description)
+{
+    MsgBox(description);
+}
+
+void frmDataBase::MsgBox(const QString& text, const QString& caption, MessageIcon icon)
+{
+    ++m_messagesAsked;
+    if (m_messagesAllowed == 0)
+        return;
+    if (m_messagesAllowed > 0)
+        --m_messagesAllowed;
+    m_prompts.MsgBox(this, text, caption, icon);
+}
+
+void frmDataBase::EnableAllCommandButtons()
+{
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(true);
+}
+
+void frmDataBase::YieldToWindowSystem()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace lumidex

@@ -7,6 +7,8 @@
 #include "DBEngine.h"
 #include "ImageBox.h"
 #include "PictureSource.h"
+#include "Prompts.h"
+#include "ThumbnailRules.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -24,8 +26,6 @@ class QPushButton;
 class QPlainTextEdit;
 
 namespace lumidex {
-
-class Prompts;
 
 inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
 inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
@@ -65,6 +65,17 @@ private:
     void YieldToWindowSystem();
 
     void mnuFileOpen_Click();
+    // Steps 4 to 11 of the Open command on vDatabaseName: Opened, Empty (the 3021 road) or
+    // Failed. At most one message box is shown for a failure, none when `quiet`.
+    enum class OpenOutcome { Opened, Empty, Failed };
+    OpenOutcome OpenCatalogue(bool quiet);
+    OpenOutcome RunOpenSteps();
+    void ShowEmptyCatalogue();
+    // The window as it starts: no catalogue, only the menu and Exit usable.
+    void ResetToStart();
+    // After a failure that reached the handler wrapper: reopens the named catalogue when its
+    // record source may be unusable, or goes back to the start when that fails too.
+    void RecoverAfterFailure(bool recordSourceSuspect);
     void cmdExit_Click();
     void mnuFileExie_Click();
     void Form_Unload();
@@ -168,6 +179,12 @@ private:
     // The picture last loaded successfully by Select Image; Store scales it from its source.
     std::optional<PictureSource> m_chosenPicture;
     bool m_unloaded = false;
+
+    // Message boxes still allowed (-1: no limit) and every one asked for, shown or not: the Open
+    // command shows one message for one failed opening, however many steps report it.
+    int m_messagesAllowed = -1;
+    int m_messagesAsked = 0;
+    bool m_recovering = false;
 };
 
 } // namespace lumidex

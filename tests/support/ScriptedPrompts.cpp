@@ -1,1 +1,29 @@
-// placeholder: implemented next
+// Answers the file dialog from a queue and records every message box, so that tests drive the
+// real window the way a person would.
+#include "ScriptedPrompts.h"
+
+namespace lumidex::test {
+
+std::optional<QString> ScriptedPrompts::ShowOpen(QWidget*, const QString& filter, const QString& initialFile)
+{
+    m_dialogs.push_back({filter, initialFile});
+    if (m_answers.empty()) {
+        m_unexpectedDialog = true;
+        return std::nullopt;
+    }
+    std::optional<QString> answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+void ScriptedPrompts::MsgBox(QWidget*, const QString& text, const QString& caption, MessageIcon icon)
+{
+    m_messages.push_back({text, caption, icon});
+}
+
+std::vector<ShownMessage> ScriptedPrompts::TakeMessages()
+{
+    return std::exchange(m_messages, {});
+}
+
+} // namespace lumidex::test
