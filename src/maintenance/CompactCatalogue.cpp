@@ -127,11 +127,17 @@ bool frmDataBase::CompactDatabase()
     const QString copyPath = CompactCopyPath(QFileInfo(catalogue));
     bool replaced = false;
     try {
-        Engine().OpenDatabase(catalogue).Close();
-        RemoveLeftoverCopy(copyPath);
-        YieldToWindowSystem();
-        Engine().CompactDatabase(catalogue, copyPath);
-        KeepPermissions(catalogue, copyPath);
+        {
+            // The write lock holds off every other writer while the copy is made: a record
+            // stored by another program meanwhile would be lost with the file the copy replaces.
+            // Nothing is written through it, and it is released before the rename.
+            Database holder = Engine().OpenDatabase(catalogue);
+            const Transaction writersHeldOff(holder);
+            RemoveLeftoverCopy(copyPath);
+            YieldToWindowSystem();
+            Engine().CompactDatabase(catalogue, copyPath);
+            KeepPermissions(catalogue, copyPath);
+        }
         YieldToWindowSystem();
         ReplaceWithCopy(copyPath, catalogue);
         replaced = true;
