@@ -1,0 +1,460 @@
+// Choosing a picture and storing its thumbnail, on the real window over real catalogues and
+// pictures: finding an earlier record by name and size class (quotes in names included), adding
+// or rewriting it, the dates written, the window afterwards, and every way a store can fail
+// without costing the catalogue a record.
+#include "WindowHarness.h"
+
+#include "PictureSource.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+FixtureRecord Record(const QString& name, qint16 size)
+{
+    FixtureRecord record;
+    record.imageName = name;
+    record.imageHeight = 480;
+    record.imageWidth = 640;
+    record.imageDate = QDateTime(QDate(2020, 1, 2), QTime(0, 0));
+    record.thumbnailDate = QDateTime(QDate(2021, 3, 4), QTime(0, 0));
+    record.thumbnailSize = size;
+    return record;
+}
+
+QDateTime Today() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
+
+QSize ThumbnailSize(const FixtureRecord& record) { return DecodeThumbnail(record.thumbnailImage).size(); }
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString picture(const QString& name, QSize size = {400, 300}) const { return WritePicture(path(name), size); }
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        m_dir.remove();
+        m_dir = QTemporaryDir();
+    }
+
+    void firstRecordOfAnEmptyCatalogue()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString chosen = picture("a.jpg");
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdStore");
+
+        QCOMPARE(ui.messages(), QStringList());
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 1u);
+        QCOMPARE(records[0].imageName, chosen);
+        QCOMPARE(records[0].imageHeight, 300);
+        QCOMPARE(records[0].imageWidth, 400);
+        QCOMPARE(records[0].imageDate, QDateTime(QFileInfo(chosen).lastModified().date(), QTime(0, 0)));
+        QCOMPARE(records[0].thumbnailDate, Today());
+        QCOMPARE(records[0].thumbnailSize, 100);
+        QCOMPARE(ThumbnailSize(records[0]), QSize(100, 75));
+        QCOMPARE(ui.counter(), QStringLiteral("1/1"));
+        QCOMPARE(ui.recordButtons(), QStringLiteral("000011"));
+        QCOMPARE(ui.imageName(), chosen);
+    }
+
+    void newPictureIsAddedAndShownLast()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100), Record("/p/2.jpg", 100),
+                                                                  Record("/p/3.jpg", 120)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(picture("new.jpg"));
+        ui.click("cmdStore");
+
+        QCOMPARE(ReadRecords(catalogue).size(), 4u);
+        QCOMPARE(ui.counter(), QStringLiteral("4/4"));
+        QCOMPARE(ui.recordButtons(), QStringLiteral("110011"));
+        QCOMPARE(ui.imageName(), path("new.jpg"));
+        QVERIFY(IntegrityOk(catalogue));
+    }
+
+    // A name that could end the criteria's quoted literal, or be read as an argument marker,
+    // is still found and rewritten, never confused with another record.
+    void storingAgainRewritesTheRecord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "plain.jpg";
+        QTest::newRow("single quote") << "O'Hara.jpg";
+        QTest::newRow("doubled quotes") << "it''s.jpg";
+        QTest::newRow("quote and condition") << "x' OR 'a'='a.jpg";
+        QTest::newRow("argument marker") << "100%2 sure %1.jpg";
+    }
+    void storingAgainRewritesTheRecord()
+    {
+        QFETCH(QString, name);
+        const QString chosen = picture(name);
+        const QString catalogue =
+            MakeCatalogue(path("cat.mdb"), {Record("/p/other.jpg", 100), Record(chosen, 100), Record("/p/last.jpg", 100)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 3u);
+        QCOMPARE(records[0].thumbnailDate, Record("", 0).thumbnailDate);
+        QCOMPARE(records[1].imageName, chosen);
+        QCOMPARE(records[1].thumbnailDate, Today());
+        QCOMPARE(records[1].imageHeight, 300);
+        QCOMPARE(records[2].thumbnailDate, Record("", 0).thumbnailDate);
+        // Shown with its own number; Next and Last stay off although records follow it.
+        QCOMPARE(ui.counter(), QStringLiteral("2/3"));
+        QCOMPARE(ui.recordButtons(), QStringLiteral("110011"));
+        QCOMPARE(ui.imageName(), chosen);
+    }
+
+    void sameNameAtAnotherSizeAddsARecord()
+    {
+        const QString chosen = picture("a.jpg");
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record(chosen, 120)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[0].thumbnailSize, 120);
+        QCOMPARE(records[1].thumbnailSize, 100);
+        QCOMPARE(ui.counter(), QStringLiteral("2/2"));
+    }
+
+    void onlyTheFirstOfTwoDuplicatesIsRewritten()
+    {
+        const QString chosen = picture("a.jpg");
+        const QString catalogue =
+            MakeCatalogue(path("cat.mdb"), {Record("/p/x.jpg", 100), Record(chosen, 100), Record(chosen, 100)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 3u);
+        QCOMPARE(records[1].thumbnailDate, Today());
+        QCOMPARE(records[2].thumbnailDate, Record("", 0).thumbnailDate);
+        QCOMPARE(records[2].imageHeight, 480);
+        QCOMPARE(ui.counter(), QStringLiteral("2/3"));
+    }
+
+    void filterInForceIsGoneAfterAStore()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(4, {100, 120}));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.filter("lstThumbnailSize", QStringLiteral("120"), "cmdSizeFilter");
+        QCOMPARE(ui.counter(), QStringLiteral("1/2"));
+        ui.choosePicture(picture("a.jpg"));
+        ui.click("cmdStore");
+
+        QCOMPARE(ui.counter(), QStringLiteral("5/5"));
+        QCOMPARE(ui.window().TotalRecords(), 5);
+        QVERIFY(ui.control<QListWidget>("lstThumbnailSize")->selectedItems().isEmpty());
+        QVERIFY(!ui.enabled("cmdSizeFilter"));
+        QVERIFY(ui.entries("lstImageName").contains(path("a.jpg")));
+    }
+
+    // The calendar day of the file's local modification time, whatever the locale writes first.
+    void imageDateIsTheDayOfTheLastChange_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("en_GB") << "en_GB";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void imageDateIsTheDayOfTheLastChange()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QString chosen = picture("late.jpg");
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2004, 4, 12), QTime(23, 59)), QFileDevice::FileModificationTime));
+        file.close();
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 1u);
+        QCOMPARE(records[0].imageDate, QDateTime(QDate(2004, 4, 12), QTime(0, 0)));
+    }
+
+    void typedSizeIsStoredAndListed()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.typeStoreSize(QStringLiteral("250"));
+        ui.choosePicture(picture("a.jpg"));
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[1].thumbnailSize, 250);
+        QCOMPARE(ThumbnailSize(records[1]), QSize(250, 188));
+        QVERIFY(ui.entries("lstThumbnailSize").contains(QStringLiteral("250")));
+    }
+
+    // The size class is the one in the box at Store, scaled from the picture itself.
+    void sizeIsReadAtStore()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(picture("a.jpg"));
+        ui.typeStoreSize(QStringLiteral("60"));
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 1u);
+        QCOMPARE(records[0].thumbnailSize, 60);
+        QCOMPARE(ThumbnailSize(records[0]), QSize(60, 45));
+    }
+
+    // Browsing shows other records' thumbnails in the same control; Store still writes the
+    // chosen picture.
+    void browsingDoesNotChangeWhatIsStored()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(3));
+        const QString chosen = picture("wide.jpg", {400, 100});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        ui.click("cmdMoveNext");
+        ui.click("cmdMoveNext");
+        ui.click("cmdStore");
+
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 4u);
+        QCOMPARE(records[3].imageName, chosen);
+        QCOMPARE(ThumbnailSize(records[3]), QSize(100, 25));
+    }
+
+    void storeBeforeAnyPictureWritesNothing()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.click("cmdStore");
+
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("Select Image")));
+        QCOMPARE(ReadRecords(catalogue).size(), 2u);
+        QCOMPARE(ui.counter(), QStringLiteral("1/2"));
+    }
+
+    void cancelChangesNothing()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(std::nullopt);
+
+        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY(!ui.prompts.UnexpectedDialogShown());
+        QCOMPARE(ui.window().ImageHeight(), 0);
+        QCOMPARE(ui.counter(), QStringLiteral("1/2"));
+        ui.click("cmdStore");
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(ReadRecords(catalogue).size(), 2u);
+    }
+
+    // One message with the control's text, under no title of its own; the earlier picture stays
+    // the one Store writes, under its own name.
+    void unreadablePictureKeepsTheEarlierChoice()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString good = picture("good.jpg");
+        const QString bad = path("bad.jpg");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no picture");
+        file.close();
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(good);
+        ui.choosePicture(bad);
+
+        const auto shown = ui.prompts.TakeMessages();
+        QCOMPARE(shown.size(), 1u);
+        QCOMPARE(shown[0].text, ui.control<ImageBox>("ImageBox1")->ErrorText());
+        QVERIFY(shown[0].text.contains(QStringLiteral("bad.jpg")));
+        QCOMPARE(shown[0].caption, QString());
+        QCOMPARE(ui.window().ImageHeight(), 300);
+        QCOMPARE(ui.window().ImageWidth(), 400);
+
+        ui.click("cmdStore");
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 1u);
+        QCOMPARE(records[0].imageName, good);
+    }
+
+    // The picture is loaded and measured but not scaled, quietly; Store then names the problem
+    // and writes nothing.
+    void sizeTextThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("beyond 16 bits") << "40000";
+    }
+    void sizeTextThatIsNoNumber()
+    {
+        QFETCH(QString, text);
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.typeStoreSize(text);
+        ui.choosePicture(picture("a.jpg"));
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(ui.window().ImageHeight(), 300);
+
+        ui.click("cmdStore");
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("\"%1\"").arg(text)));
+        QCOMPARE(ReadRecords(catalogue).size(), 2u);
+        QCOMPARE(ui.counter(), QStringLiteral("1/2"));
+    }
+
+    // Beyond the catalogue's 16-bit columns: loaded, the dimension not kept, not scaled; Store
+    // refuses the picture by name.
+    void pictureBeyond32767Pixels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("width");
+        QTest::newRow("tall") << QSize(8, 40000) << 300 << 400;
+        QTest::newRow("wide") << QSize(40000, 8) << 8 << 400;
+    }
+    void pictureBeyond32767Pixels()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, height);
+        QFETCH(int, width);
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString huge = WritePicture(path("huge.png"), size, "png");
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(picture("a.jpg"));
+        ui.choosePicture(huge);
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(ui.window().ImageHeight(), height);
+        QCOMPARE(ui.window().ImageWidth(), width);
+
+        ui.click("cmdStore");
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("huge.png")));
+        QCOMPARE(ReadRecords(catalogue).size(), 0u);
+    }
+
+    // Select Image offers pictures; File, Open still offers catalogues.
+    void dialogFilters()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(picture("a.jpg"));
+        const QString pictures = ui.prompts.Dialogs().back().filter;
+        for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp", "*.tif", "*.tiff", "*.webp"})
+            QVERIFY2(pictures.contains(QLatin1String(pattern)), pattern);
+        QVERIFY(QtNameFilters(pictures).size() == 2);
+        ui.open(catalogue);
+        QCOMPARE(ui.prompts.Dialogs().back().filter, QString::fromLatin1(CatalogueFilter));
+    }
+
+    void pictureFileGoneBeforeStore()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        const QString chosen = picture("a.jpg");
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        QVERIFY(QFile::remove(chosen));
+        ui.click("cmdStore");
+
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(chosen));
+        QCOMPARE(ReadRecords(catalogue).size(), 2u);
+        QVERIFY(IntegrityOk(catalogue));
+    }
+
+    // Another program holds the write lock: one message, every record kept, the whole table on
+    // show; once the lock is gone the same Store works.
+    void lockedCatalogue()
+    {
+        const QString chosen = picture("a.jpg");
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 120), Record(chosen, 100)});
+        const auto before = ReadRecords(catalogue);
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.filter("lstThumbnailSize", QStringLiteral("120"), "cmdSizeFilter");
+        ui.choosePicture(chosen);
+        {
+            const WriteLockHolder otherProgram(catalogue);
+            ui.click("cmdStore");
+        }
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("not stored")));
+        QVERIFY(IntegrityOk(catalogue));
+        const auto after = ReadRecords(catalogue);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after[1].thumbnailDate, before[1].thumbnailDate);
+        QCOMPARE(ui.counter(), QStringLiteral("1/2"));
+        QCOMPARE(ui.recordButtons(), QStringLiteral("001111"));
+
+        ui.click("cmdStore");
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(ReadRecords(catalogue)[1].thumbnailDate, Today());
+        QCOMPARE(ui.counter(), QStringLiteral("2/2"));
+    }
+
+    // Run as a user who may only read the catalogue and its folder.
+    void readOnlyCatalogue()
+    {
+        const QString chosen = picture("a.jpg");
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(3));
+        const QString output = RunScenarioAsNobody(
+            m_dir.path(), QStringLiteral("answer-open \"%1\"\nclick mnuFileOpen\nmessages\n"
+                                         "answer-open \"%2\"\nclick cmdSeletImage\nclick cmdStore\nmessages\n"
+                                         "show lblCurrentTotalRecords\n")
+                              .arg(catalogue, chosen));
+        QVERIFY2(output.count(QStringLiteral("message caption=")) == 1, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("The thumbnail was not stored.")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("text=\"1/3\"")), qPrintable(output));
+        QVERIFY(IntegrityOk(catalogue));
+        QCOMPARE(ReadRecords(catalogue).size(), 3u);
+    }
+};
+
+QTEST_MAIN(TestStore)
+#include "tst_store.moc"
