@@ -288,7 +288,7 @@ QImage PictureSource::Decode(int denominator) const
     const QImage image = reader.read();
     if (image.isNull())
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("%1 cannot be decoded: %2.").arg(SubjectFor(m_path), reader.errorString()));
+             QStringLiteral("%1 is damaged or incomplete: it cannot be decoded (%2).").arg(SubjectFor(m_path), reader.errorString()));
     if (image.sizeInBytes() <= kMaxKeptDecodeBytes) {
         m_decoded = image;
         m_decodedDenominator = denominator;

@@ -1,0 +1,415 @@
+// The picture control with real picture files made here: every format, files it must refuse
+// with a clear text, scaling to size classes from the source, thumbnail bytes out and back in,
+// and what it paints.
+#include "ImageBox.h"
+#include "ImageError.h"
+#include "PictureBytes.h"
+#include "PictureFactory.h"
+#include "PictureSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+// Mean absolute difference per channel of two pictures of the same size.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
+        }
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+template <typename Call>
+int ImageErrorNumberOf(Call call)
+{
+    try {
+        call();
+    } catch (const ImageError& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestImageBox : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString PathFor(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void loadsEachFormat_data();
+    void loadsEachFormat();
+    void refusesWhatItCannotRead_data();
+    void refusesWhatItCannotRead();
+    void failedLoadKeepsThePreviousPicture();
+    void veryWidePictureLoadsAndScales();
+    void followsExifOrientation();
+    void scalesToSizeClass_data();
+    void scalesToSizeClass();
+    void laterSizeClassStartsFromTheSource();
+    void reducedJpegDecodeLooksLikeFullDecode();
+    void encodesByTransparency_data();
+    void encodesByTransparency();
+    void savedBytesShowTheSamePicture_data();
+    void savedBytesShowTheSamePicture();
+    void loadBytesRefusesUndecodableBytes_data();
+    void loadBytesRefusesUndecodableBytes();
+    void emptyPathBlanks();
+    void operationsNeedAPicture();
+    void paintsCentredNeverEnlarged_data();
+    void paintsCentredNeverEnlarged();
+};
+
+void TestImageBox::loadsEachFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("alpha");
+    for (const char* format : {"jpg", "png", "gif", "bmp", "tiff", "webp"})
+        QTest::newRow(format) << QString::fromLatin1(format) << false;
+    QTest::newRow("png with alpha") << "png" << true;
+    QTest::newRow("webp with alpha") << "webp" << true;
+}
+
+void TestImageBox::loadsEachFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, alpha);
+    const QString path = WritePicture(PathFor(QStringLiteral("each_%1_%2.%1").arg(format).arg(alpha)), {321, 123},
+                                      format.toLatin1().constData(), alpha);
+    ImageBox box;
+    QVERIFY2(box.LoadFile(path), qPrintable(box.ErrorText()));
+    QCOMPARE(box.PixelWidth(), 321);
+    QCOMPARE(box.PixelHeight(), 123);
+    QCOMPARE(box.ErrorText(), QString());
+    // Shown fitted into the control's square.
+    QCOMPARE(box.DisplayedPicture().size(), QSize(205, 79));
+    QCOMPARE(box.Source()->Path(), path);
+}
+
+void TestImageBox::refusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("because");
+
+    const QString missing = PathFor(QStringLiteral("missing.jpg"));
+    QTest::newRow("missing") << missing << "cannot be found";
+
+    const QString text = PathFor(QStringLiteral("notes.jpg"));
+    QVERIFY(WriteAll(text, "These are notes, not a picture.\n"));
+    QTest::newRow("text file") << text << "not a picture";
+
+    const QString empty = PathFor(QStringLiteral("empty.png"));
+    QVERIFY(WriteAll(empty, QByteArray()));
+    QTest::newRow("empty file") << empty << "empty";
+
+    const QString folder = PathFor(QStringLiteral("folder.jpg"));
+    QVERIFY(QDir().mkpath(folder));
+    QTest::newRow("folder") << folder << "folder";
+
+    for (const char* format : {"jpg", "png", "bmp", "tiff", "webp"}) {
+        const QString whole = WritePicture(PathFor(QStringLiteral("whole.%1").arg(format)), {400, 300}, format);
+        const QByteArray bytes = ReadAll(whole);
+        const QString cut = PathFor(QStringLiteral("cut.%1").arg(format));
+        QVERIFY(WriteAll(cut, bytes.left(bytes.size() / 2)));
+        QTest::newRow(qPrintable(QStringLiteral("%1 cut in half").arg(format))) << cut << "incomplete";
+    }
+
+    const QByteArray smallPng = ReadAll(WritePicture(PathFor(QStringLiteral("small.png")), {8, 8}, "png"));
+    const QString hugePng = PathFor(QStringLiteral("claims_huge.png"));
+    QVERIFY(WriteAll(hugePng, WithPngSize(smallPng, 100000, 100000)));
+    QTest::newRow("png header claiming 100000 x 100000") << hugePng << "too large to decode safely";
+
+    const QString widePng = PathFor(QStringLiteral("claims_wide.png"));
+    QVERIFY(WriteAll(widePng, WithPngSize(smallPng, 30000, 20000)));
+    QTest::newRow("png header claiming 30000 x 20000") << widePng << "too large to decode safely";
+
+    const QByteArray smallJpeg = ReadAll(WritePicture(PathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
+    const QString hugeJpeg = PathFor(QStringLiteral("claims_huge.jpg"));
+    QVERIFY(WriteAll(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
+    QTest::newRow("jpeg header claiming 60000 x 60000") << hugeJpeg << "too large to decode safely";
+}
+
+void TestImageBox::refusesWhatItCannotRead()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, because);
+    ImageBox box;
+    QVERIFY(!box.LoadFile(path));
+    QVERIFY2(box.ErrorText().contains(path), qPrintable(box.ErrorText()));
+    QVERIFY2(box.ErrorText().contains(because), qPrintable(box.ErrorText()));
+    QCOMPARE(box.PixelWidth(), 0);
+    QVERIFY(box.DisplayedPicture().isNull());
+}
+
+void TestImageBox::failedLoadKeepsThePreviousPicture()
+{
+    const QString good = WritePicture(PathFor(QStringLiteral("keep.png")), {150, 100}, "png");
+    ImageBox box;
+    QVERIFY(box.LoadFile(good));
+    const QImage shown = box.DisplayedPicture();
+    QVERIFY(!box.LoadFile(PathFor(QStringLiteral("not_there.png"))));
+    QVERIFY(!box.ErrorText().isEmpty());
+    QCOMPARE(box.PixelWidth(), 150);
+    QCOMPARE(box.DisplayedPicture(), shown);
+    QVERIFY(box.LoadFile(good));
+    QCOMPARE(box.ErrorText(), QString());
+}
+
+void TestImageBox::veryWidePictureLoadsAndScales()
+{
+    const QString path = WritePicture(PathFor(QStringLiteral("wide.png")), {40000, 100}, "png");
+    ImageBox box;
+    QVERIFY2(box.LoadFile(path), qPrintable(box.ErrorText()));
+    QCOMPARE(box.PixelWidth(), 40000);
+    QCOMPARE(box.PixelHeight(), 100);
+    box.ResizeImage(60, 60, true, false, 0);
+    QCOMPARE(box.DisplayedPicture().size(), QSize(60, 1));
+}
+
+void TestImageBox::followsExifOrientation()
+{
+    const QByteArray jpeg = ReadAll(WritePicture(PathFor(QStringLiteral("upright.jpg")), {600, 400}, "jpg"));
+    const QString turned = PathFor(QStringLiteral("turned.jpg"));
+    QVERIFY(WriteAll(turned, WithExifOrientation(jpeg, 6)));
+    const PictureSource source = PictureSource::Load(turned);
+    QCOMPARE(source.PixelSize(), QSize(400, 600));
+    QCOMPARE(source.Scaled(60).size(), QSize(40, 60));
+    QCOMPARE(source.FittedInto({205, 205}).size(), QSize(137, 205));
+}
+
+void TestImageBox::scalesToSizeClass_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("sizeClass");
+    QTest::addColumn<QSize>("expected");
+    struct Shape {
+        const char* name;
+        const char* format;
+        QSize size;
+    };
+    for (const Shape& shape : {Shape{"wide", "jpg", {1200, 400}}, Shape{"tall", "png", {400, 1200}},
+                               Shape{"square", "jpg", {600, 600}}}) {
+        for (const int sizeClass : {1, 60, 200, 250}) {
+            const int shortSide = std::max(1, qRound(sizeClass / 3.0));
+            const QSize expected = shape.size.width() > shape.size.height()   ? QSize(sizeClass, shortSide)
+                                   : shape.size.width() < shape.size.height() ? QSize(shortSide, sizeClass)
+                                                                              : QSize(sizeClass, sizeClass);
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(shape.name).arg(sizeClass)))
+                << QString::fromLatin1(shape.format) << shape.size << sizeClass << expected;
+        }
+    }
+}
+
+void TestImageBox::scalesToSizeClass()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, source);
+    QFETCH(int, sizeClass);
+    QFETCH(QSize, expected);
+    const QString path = PathFor(QStringLiteral("shape_%1x%2.%3").arg(source.width()).arg(source.height()).arg(format));
+    if (!QFile::exists(path))
+        WritePicture(path, source, format.toLatin1().constData());
+    ImageBox box;
+    QVERIFY(box.LoadFile(path));
+    box.ResizeImage(qint16(sizeClass), qint16(sizeClass), true, false, 0);
+    QCOMPARE(box.DisplayedPicture().size(), expected);
+    QCOMPARE(DecodeThumbnail(box.SaveBytes(4)).size(), expected);
+    // Scaling never changes what the source reports.
+    QCOMPARE(box.PixelWidth(), source.width());
+    QCOMPARE(box.PixelHeight(), source.height());
+}
+
+void TestImageBox::laterSizeClassStartsFromTheSource()
+{
+    const QString path = WritePicture(PathFor(QStringLiteral("again.jpg")), {1600, 1200}, "jpg");
+    ImageBox box;
+    QVERIFY(box.LoadFile(path));
+    box.ResizeImage(60, 60, true, false, 0);
+    const QImage small = box.DisplayedPicture();
+    box.ResizeImage(250, 250, true, false, 0);
+    const QImage direct = PictureSource::Load(path).Scaled(250);
+    QCOMPARE(box.DisplayedPicture(), direct);
+    // An enlargement of the 60-pixel thumbnail would be visibly blurrier than the direct scale.
+    const QImage enlarged = small.scaled(direct.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY(MeanDifference(enlarged, direct) > 1.0);
+}
+
+void TestImageBox::reducedJpegDecodeLooksLikeFullDecode()
+{
+    const QString path = WritePicture(PathFor(QStringLiteral("detail.jpg")), {2400, 1600}, "jpg");
+    const QImage reduced = PictureSource::Load(path).Scaled(200);
+    const QImage full = QImage(path).scaled(200, 133, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(reduced.size(), full.size());
+    QVERIFY2(MeanDifference(reduced, full) < 3.0, qPrintable(QString::number(MeanDifference(reduced, full))));
+}
+
+void TestImageBox::encodesByTransparency_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("png");
+    QImage opaque(40, 30, QImage::Format_RGB32);
+    opaque.fill(QColor(10, 200, 30));
+    QTest::newRow("opaque") << opaque << false;
+    QImage alphaButOpaque(40, 30, QImage::Format_ARGB32);
+    alphaButOpaque.fill(QColor(10, 200, 30));
+    QTest::newRow("alpha channel, every pixel opaque") << alphaButOpaque << false;
+    QImage halfTransparent = alphaButOpaque;
+    halfTransparent.setPixelColor(39, 29, QColor(10, 200, 30, 128));
+    QTest::newRow("one half-transparent pixel") << halfTransparent << true;
+    QImage indexed = opaque.convertToFormat(QImage::Format_Indexed8);
+    QTest::newRow("indexed colours") << indexed << false;
+}
+
+void TestImageBox::encodesByTransparency()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, png);
+    const QByteArray bytes = EncodeThumbnail(image);
+    QCOMPARE(IsPngBytes(bytes), png);
+    QCOMPARE(IsJpegBytes(bytes), !png);
+    const QImage back = DecodeThumbnail(bytes);
+    QCOMPARE(back.size(), image.size());
+    QVERIFY(MeanDifference(back, image) < 4.0);
+}
+
+void TestImageBox::savedBytesShowTheSamePicture_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<bool>("png");
+    QTest::newRow("opaque jpeg") << "jpg" << false << false;
+    QTest::newRow("opaque png") << "png" << false << false;
+    QTest::newRow("half-transparent png") << "png" << true << true;
+}
+
+void TestImageBox::savedBytesShowTheSamePicture()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, alpha);
+    QFETCH(bool, png);
+    const QString path = WritePicture(PathFor(QStringLiteral("round_%1_%2.%1").arg(format).arg(alpha)), {800, 500},
+                                      format.toLatin1().constData(), alpha);
+    ImageBox chooser;
+    QVERIFY(chooser.LoadFile(path));
+    chooser.ResizeImage(120, 120, true, false, 0);
+    const QByteArray bytes = chooser.SaveBytes(4);
+    QCOMPARE(IsPngBytes(bytes), png);
+
+    ImageBox panel;
+    QVERIFY(panel.LoadFile(path));
+    panel.LoadBytes(bytes, 0);
+    QCOMPARE(panel.DisplayedPicture().size(), chooser.DisplayedPicture().size());
+    QVERIFY(MeanDifference(panel.DisplayedPicture(), chooser.DisplayedPicture()) < 3.0);
+    // The shown thumbnail replaced the source: there is nothing left to scale.
+    QCOMPARE(panel.PixelWidth(), 0);
+    QCOMPARE(ImageErrorNumberOf([&] { panel.ResizeImage(60, 60); }), ImageErrorNumber::NoPicture);
+    QCOMPARE(DecodeThumbnail(panel.SaveBytes(4)).size(), QSize(120, 75));
+}
+
+void TestImageBox::loadBytesRefusesUndecodableBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text") << QByteArray("not a picture at all");
+    QTest::newRow("nothing") << QByteArray();
+    const QByteArray thumbnail = ThumbnailBytes();
+    QTest::newRow("thumbnail cut short") << thumbnail.left(thumbnail.size() * 2 / 3);
+}
+
+void TestImageBox::loadBytesRefusesUndecodableBytes()
+{
+    QFETCH(QByteArray, bytes);
+    ImageBox box;
+    box.LoadBytes(ThumbnailBytes({100, 75}), 0);
+    QCOMPARE(box.DisplayedPicture().size(), QSize(100, 75));
+    try {
+        box.LoadBytes(bytes, 0);
+        QFAIL("undecodable bytes were shown");
+    } catch (const ImageError& error) {
+        QCOMPARE(error.Number(), ImageErrorNumber::CannotRead);
+        QVERIFY2(error.Description().startsWith(QStringLiteral("The stored thumbnail")), qPrintable(error.Description()));
+    }
+    // The previous record's thumbnail is not left on show.
+    QVERIFY(box.DisplayedPicture().isNull());
+}
+
+void TestImageBox::emptyPathBlanks()
+{
+    ImageBox box;
+    QVERIFY(box.LoadFile(WritePicture(PathFor(QStringLiteral("blank.jpg")), {90, 60}, "jpg")));
+    QVERIFY(box.LoadFile(QString(), 0));
+    QVERIFY(box.DisplayedPicture().isNull());
+    QCOMPARE(box.PixelWidth(), 0);
+    QCOMPARE(box.PixelHeight(), 0);
+    QCOMPARE(box.ErrorText(), QString());
+    QVERIFY(!box.Source().has_value());
+}
+
+void TestImageBox::operationsNeedAPicture()
+{
+    ImageBox box;
+    QCOMPARE(ImageErrorNumberOf([&] { box.ResizeImage(100, 100); }), ImageErrorNumber::NoPicture);
+    QCOMPARE(ImageErrorNumberOf([&] { box.SaveBytes(4); }), ImageErrorNumber::NoPicture);
+
+    QVERIFY(box.LoadFile(WritePicture(PathFor(QStringLiteral("cleared.png")), {90, 60}, "png")));
+    QCOMPARE(ImageErrorNumberOf([&] { box.ResizeImage(0, 0); }), ImageErrorNumber::BadSize);
+    box.SetDisplayedPicture(QImage());
+    QVERIFY(box.DisplayedPicture().isNull());
+    QCOMPARE(ImageErrorNumberOf([&] { box.SaveBytes(4); }), ImageErrorNumber::NoPicture);
+    QCOMPARE(ImageErrorNumberOf([&] { box.ResizeImage(100, 100); }), ImageErrorNumber::NoPicture);
+}
+
+void TestImageBox::paintsCentredNeverEnlarged_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("small: own size, centred") << QSize(20, 10) << QRect(92, 97, 20, 10);
+    QTest::newRow("wide: scaled down to the width") << QSize(410, 100) << QRect(0, 77, 205, 50);
+    QTest::newRow("tall: scaled down to the height") << QSize(50, 820) << QRect(96, 0, 12, 205);
+}
+
+void TestImageBox::paintsCentredNeverEnlarged()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, expected);
+    QImage red(picture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ImageBox box;
+    box.SetDisplayedPicture(red);
+    const QImage shot = box.grab().toImage();
+    QCOMPARE(shot.size(), QSize(205, 205));
+    const auto isRed = [&](QPoint point) { return shot.pixelColor(point) == QColor(Qt::red); };
+    QVERIFY(isRed(expected.center()));
+    QVERIFY(isRed(expected.topLeft() + QPoint(1, 1)));
+    QVERIFY(isRed(expected.bottomRight() - QPoint(1, 1)));
+    const auto blankOrOutside = [&](QPoint point) { return !shot.rect().contains(point) || !isRed(point); };
+    QVERIFY(blankOrOutside(expected.topLeft() - QPoint(2, 2)));
+    QVERIFY(blankOrOutside(expected.bottomRight() + QPoint(2, 2)));
+
+    box.SetDisplayedPicture(QImage());
+    const QImage blank = box.grab().toImage();
+    QCOMPARE(blank.pixelColor(102, 102), box.palette().base().color());
+}
+
+QTEST_MAIN(TestImageBox)
+#include "tst_imagebox.moc"
