@@ -47,6 +47,13 @@ bool Connection::InTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+void Connection::BeginWrite()
+{
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        Fail(SQLITE_READONLY);
+    Execute("BEGIN IMMEDIATE");
+}
+
 void Connection::Fail(int resultCode) const
 {
     RaiseSqlite(resultCode, m_file, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());

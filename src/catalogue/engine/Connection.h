@@ -28,6 +28,9 @@ public:
     const QString& File() const { return m_file; }
     void Execute(const char* sql);
     bool InTransaction() const;
+    // Starts a transaction that holds the write lock from its start; ReadOnly at once for a
+    // file this connection cannot write.
+    void BeginWrite();
     [[noreturn]] void Fail(int resultCode) const;
 
 private:

@@ -51,7 +51,7 @@ Transaction::Transaction(Database& database) : m_connection(database.m_connectio
 {
     // IMMEDIATE takes the write lock now, so a catalogue locked by another program fails here
     // rather than halfway through the writes.
-    Live(m_connection).Execute("BEGIN IMMEDIATE");
+    Live(m_connection).BeginWrite();
     m_open = true;
 }
 
@@ -60,7 +60,7 @@ Transaction::Transaction(Recordset& recordset)
     if (!recordset.d)
         Raise(ObjectClosed, QStringLiteral("The record source has been closed."));
     m_connection = recordset.d->connection;
-    m_connection->Execute("BEGIN IMMEDIATE");
+    m_connection->BeginWrite();
     m_open = true;
 }
 

@@ -1,0 +1,533 @@
+// The record source over real catalogue files: moves at the ends of 0, 1, 2 and many records,
+// after deletes and additions; field types as stored by this and by other programs; writes,
+// FindFirst, transactions and what a failed write leaves behind.
+#include "CatalogueFixture.h"
+#include "EngineTestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace lumidex;
+using namespace lumidex::test;
+using namespace lumidex::EngineErrorNumber;
+
+namespace {
+
+// Runs raw SQL on a catalogue, as another program would.
+void Raw(const QString& path, const QString& sql, const QVariant& parameter = {})
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+    if (parameter.typeId() == QMetaType::Double)
+        sqlite3_bind_double(stmt, 1, parameter.toDouble());
+    else if (parameter.typeId() == QMetaType::LongLong)
+        sqlite3_bind_int64(stmt, 1, parameter.toLongLong());
+    else if (parameter.typeId() == QMetaType::QString)
+        sqlite3_bind_text(stmt, 1, parameter.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_DONE);
+}
+
+qint64 RawCount(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const qint64 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return count;
+}
+
+} // namespace
+
+class tst_Recordset : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QString NewCatalogue(int count, const std::vector<qint16>& sizes = {100})
+    {
+        return MakeCatalogue(m_dir.filePath(QStringLiteral("c%1.mdb").arg(++m_files)), NumberedRecords(count, sizes));
+    }
+    void RunStep(Recordset& rs, const QString& step, int& added);
+    void CheckState(Recordset& rs, const QString& expected);
+
+private slots:
+    void cursor_data();
+    void cursor();
+    void storedValues_data();
+    void storedValues();
+    void setFieldValue_data();
+    void setFieldValue();
+    void addNewWritesRecordAndThumbnail();
+    void editRewritesOnlyChangedFields();
+    void updateRules();
+    void failedUpdateStaysPendingAndWritesNothing();
+    void deleteRemovesThumbnail();
+    void failedDeleteKeepsRecordAndThumbnail();
+    void recordDeletedByAnotherProgram();
+    void findFirst_data();
+    void findFirst();
+    void findFirstAfterKeyReuse();
+    void transactionRollsBackAndCommits();
+    void closeAndMove();
+};
+
+// Each step is "operation=expectation". Operations: open first last next prev delete add read
+// edit count. Expectations: "N@P" (record picN at position P), BOF, EOF, EMPTY, DEL, a count
+// for "count", or E<number> for an engine error.
+void tst_Recordset::cursor_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QStringList>("steps");
+
+    const auto row = [](const char* name, int records, const char* steps) {
+        QTest::newRow(name) << records << QString::fromLatin1(steps).split(u' ');
+    };
+    row("empty: every move fails", 0, "open=EMPTY first=E3021 last=E3021 next=E3021 prev=E3021 read=E3021 "
+                                     "delete=E3021 edit=E3021 count=0");
+    row("one: both ends", 1, "open=1@0 next=EOF next=E3021 prev=1@0 prev=BOF prev=E3021 next=1@0 last=1@0 first=1@0");
+    row("two: walk and back", 2, "open=1@0 next=2@1 next=EOF prev=2@1 prev=1@0 prev=BOF next=1@0 last=2@1");
+    row("many: last then first", 7, "open=1@0 last=7@6 prev=6@5 first=1@0 count=7");
+    row("delete in the middle, then next", 5, "next=2@1 next=3@2 delete=DEL read=E3167 count=4 next=4@2 next=5@3 next=EOF");
+    row("delete in the middle, then previous", 5, "next=2@1 next=3@2 delete=DEL prev=2@1 prev=1@0");
+    row("delete the last record", 5, "last=5@4 delete=DEL count=4 next=EOF prev=4@3");
+    row("delete the first record", 5, "delete=DEL prev=BOF next=2@0 count=4");
+    row("delete the only record", 1, "delete=DEL count=0 next=EMPTY first=E3021");
+    row("delete twice is refused", 3, "delete=DEL delete=E3167 edit=E3167 next=2@0 delete=DEL first=3@0");
+    row("delete every record from the first", 3, "delete=DEL first=2@0 delete=DEL first=3@0 delete=DEL count=0 first=E3021");
+    row("add keeps the position", 2, "open=1@0 add=1@0 count=3 last=100@2 prev=2@1");
+    row("add to an empty source", 0, "open=EMPTY add=BOF count=1 next=100@0 next=EOF");
+    row("add at the end of file", 2, "last=2@1 next=EOF add=EOF prev=100@2");
+    row("add after a delete", 3, "next=2@1 delete=DEL add=DEL next=3@1 last=100@2 count=3");
+    row("edit stays on the record", 4, "next=2@1 edit=2@1 last=4@3");
+}
+
+void tst_Recordset::CheckState(Recordset& rs, const QString& expected)
+{
+    if (expected == u"EMPTY" || expected == u"BOF" || expected == u"EOF" || expected == u"DEL") {
+        QCOMPARE(rs.AbsolutePosition(), -1);
+        if (expected != u"DEL")
+            QCOMPARE(rs.BOF(), expected == u"EMPTY" || expected == u"BOF");
+        QCOMPARE(rs.AtEOF(), expected == u"EMPTY" || expected == u"EOF" || (expected == u"DEL" && rs.RecordCount() == 0));
+        QVERIFY(expected != u"DEL" || rs.BOF() == (rs.RecordCount() == 0));
+        QVERIFY_RAISES(rs.FieldValue("ImageName"), expected == u"DEL" ? RecordDeleted : NoCurrentRecord);
+        return;
+    }
+    const QStringList parts = expected.split(u'@');
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(rs.AbsolutePosition(), parts[1].toInt());
+    QVERIFY(!rs.BOF());
+    QVERIFY(!rs.AtEOF());
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(parts[0].toInt()));
+}
+
+void tst_Recordset::RunStep(Recordset& rs, const QString& step, int& added)
+{
+    const QString op = step.section(u'=', 0, 0);
+    const QString expected = step.section(u'=', 1);
+    const auto error = Raised([&] {
+        if (op == u"first") rs.MoveFirst();
+        else if (op == u"last") rs.MoveLast();
+        else if (op == u"next") rs.MoveNext();
+        else if (op == u"prev") rs.MovePrevious();
+        else if (op == u"delete") rs.Delete();
+        else if (op == u"read") rs.FieldValue("ThumbnailSize");
+        else if (op == u"edit") {
+            rs.Edit();
+            rs.SetFieldValue("ImageWidth", 1);
+            rs.Update();
+        } else if (op == u"add") {
+            rs.AddNew();
+            rs.SetFieldValue("ImageName", PictureName(100 + added++));
+            rs.Update();
+        }
+    });
+    if (expected.size() > 1 && expected[0] == u'E' && expected[1].isDigit()) {
+        QVERIFY2(error, qPrintable(step));
+        QCOMPARE(error->Number(), expected.mid(1).toInt());
+        return;
+    }
+    QVERIFY2(!error, qPrintable(step + QStringLiteral(": ") + (error ? error->Description() : QString())));
+    if (op == u"count")
+        QCOMPARE(rs.RecordCount(), expected.toInt());
+    else if (op != u"read")
+        CheckState(rs, expected);
+}
+
+void tst_Recordset::cursor()
+{
+    QFETCH(int, records);
+    QFETCH(QStringList, steps);
+    const QString path = NewCatalogue(records);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    int added = 0;
+    for (const QString& step : steps) {
+        if (step.startsWith(u"open="))
+            CheckState(rs, step.mid(5));
+        else
+            RunStep(rs, step, added);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("at step ") + step));
+    }
+    QVERIFY(IntegrityOk(path));
+    QCOMPARE(qint64(ReadRecords(path).size()), qint64(rs.RecordCount()));
+}
+
+void tst_Recordset::storedValues_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+
+    const QDateTime day(QDate(2023, 2, 28), QTime(13, 14, 15));
+    QTest::newRow("16-bit") << "ImageHeight" << QVariant(qint64(-32768)) << QVariant::fromValue<qint16>(-32768);
+    QTest::newRow("size class") << "ThumbnailSize" << QVariant(qint64(200)) << QVariant::fromValue<qint16>(200);
+    QTest::newRow("too big for 16 bits") << "ImageWidth" << QVariant(qint64(70000)) << QVariant(qint64(70000));
+    QTest::newRow("real") << "ImageHeight" << QVariant(12.5) << QVariant(12.5);
+    QTest::newRow("text in a number column") << "ThumbnailSize" << QVariant(QString("big")) << QVariant(QString("big"));
+    QTest::newRow("date") << "ImageDate" << QVariant(QString("2023-02-28T13:14:15")) << QVariant(day);
+    QTest::newRow("day only") << "ThumbnailDate" << QVariant(QString("2023-02-28")) << QVariant(QDateTime(QDate(2023, 2, 28), QTime(0, 0)));
+    QTest::newRow("not a date") << "ImageDate" << QVariant(QString("yesterday")) << QVariant(QString("yesterday"));
+    QTest::newRow("number in a date") << "ImageDate" << QVariant(qint64(45000)) << QVariant(qint64(45000));
+    QTest::newRow("null date") << "ThumbnailDate" << QVariant() << QVariant();
+    QTest::newRow("null number") << "ImageWidth" << QVariant() << QVariant();
+    QTest::newRow("non-ASCII name") << "ImageName" << QVariant(QString("/bilder/Äpfel 日本.jpg")) << QVariant(QString("/bilder/Äpfel 日本.jpg"));
+}
+
+void tst_Recordset::storedValues()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    const QString path = NewCatalogue(1);
+    Raw(path, QStringLiteral("UPDATE tblImages SET %1 = ?").arg(column), stored);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    const QVariant value = rs.Fields(column.toLower()).Value();
+    QCOMPARE(value.typeId(), expected.typeId());
+    QCOMPARE(value, expected);
+}
+
+void tst_Recordset::setFieldValue_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("readBack");  // invalid with error > 0
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("largest") << "ImageHeight" << QVariant(32767) << QVariant::fromValue<qint16>(32767) << 0;
+    QTest::newRow("smallest") << "ThumbnailSize" << QVariant(-32768) << QVariant::fromValue<qint16>(-32768) << 0;
+    QTest::newRow("one too big") << "ImageWidth" << QVariant(32768) << QVariant() << NumericOverflow;
+    QTest::newRow("one too small") << "ThumbnailSize" << QVariant(-32769) << QVariant() << NumericOverflow;
+    QTest::newRow("huge") << "ImageHeight" << QVariant(qint64(1) << 40) << QVariant() << NumericOverflow;
+    QTest::newRow("real rounds to even") << "ImageHeight" << QVariant(12.5) << QVariant::fromValue<qint16>(12) << 0;
+    QTest::newRow("text number") << "ThumbnailSize" << QVariant(QString("120")) << QVariant::fromValue<qint16>(120) << 0;
+    QTest::newRow("text") << "ThumbnailSize" << QVariant(QString("abc")) << QVariant() << DataTypeConversion;
+    QTest::newRow("null") << "ImageWidth" << QVariant() << QVariant() << 0;
+    QTest::newRow("date and time") << "ImageDate" << QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
+                                   << QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))) << 0;
+    QTest::newRow("day") << "ThumbnailDate" << QVariant(QDate(2024, 12, 31)) << QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) << 0;
+    QTest::newRow("bad date") << "ImageDate" << QVariant(QString("soon")) << QVariant() << DataTypeConversion;
+    QTest::newRow("thumbnail") << "ThumbnailImage" << QVariant(QByteArray("\x00\xff\xd8", 3)) << QVariant(QByteArray("\x00\xff\xd8", 3)) << 0;
+    QTest::newRow("empty thumbnail") << "ThumbnailImage" << QVariant(QByteArray("")) << QVariant(QByteArray("")) << 0;
+}
+
+void tst_Recordset::setFieldValue()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, readBack);
+    QFETCH(int, error);
+    const QString path = NewCatalogue(2);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    rs.MoveLast();
+    rs.Edit();
+    if (error) {
+        QVERIFY_RAISES(rs.SetFieldValue(column, value), error);
+        return;
+    }
+    rs.SetFieldValue(column, value);
+    QCOMPARE(rs.FieldValue(column), readBack);  // the pending value reads back
+    rs.Update();
+    Recordset again = DBEngine().OpenDatabase(path).OpenRecordset("Select * from tblImages");
+    again.MoveLast();
+    const QVariant stored = again.FieldValue(column);
+    QCOMPARE(stored.typeId(), readBack.typeId());
+    QCOMPARE(stored, readBack);
+}
+
+void tst_Recordset::addNewWritesRecordAndThumbnail()
+{
+    const QString path = NewCatalogue(3);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    rs.AddNew();
+    QVERIFY(rs.EditPending());
+    QCOMPARE(rs.FieldValue("ImageHeight"), QVariant());  // a new record starts empty
+    const QByteArray picture("jpeg bytes");
+    rs.Fields("ThumbnailImage").SetValue(picture);
+    rs.SetFieldValue("ImageName", QStringLiteral("/new/O'Hara.jpg"));
+    rs.SetFieldValue("ThumbnailSize", 150);
+    rs.Update();
+    QVERIFY(!rs.EditPending());
+    QCOMPARE(rs.RecordCount(), 4);
+    QCOMPARE(rs.AbsolutePosition(), 0);
+    rs.MoveLast();
+    QCOMPARE(rs.FieldValue("ThumbnailImage").toByteArray(), picture);
+    QCOMPARE(rs.Key(), 4);
+    const auto records = ReadRecords(path);
+    QCOMPARE(records.size(), 4u);
+    QCOMPARE(records.back().imageName, QStringLiteral("/new/O'Hara.jpg"));
+    QCOMPARE(records.back().thumbnailImage, picture);
+    QCOMPARE(records.back().thumbnailSize, 150);
+}
+
+void tst_Recordset::editRewritesOnlyChangedFields()
+{
+    const QString path = NewCatalogue(3);
+    const auto before = ReadRecords(path);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    rs.MoveNext();
+    rs.Edit();
+    rs.SetFieldValue("ImageWidth", 33);
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(2));  // unchanged fields read through
+    rs.Update();
+    QCOMPARE(rs.AbsolutePosition(), 1);
+    QCOMPARE(rs.FieldValue("ImageWidth"), QVariant::fromValue<qint16>(33));
+    const auto after = ReadRecords(path);
+    QCOMPARE(after[1].imageWidth, 33);
+    QCOMPARE(after[1].imageHeight, before[1].imageHeight);
+    QCOMPARE(after[1].thumbnailImage, before[1].thumbnailImage);
+    QCOMPARE(after[0].imageWidth, before[0].imageWidth);
+}
+
+void tst_Recordset::updateRules()
+{
+    const QString path = NewCatalogue(2);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    QVERIFY_RAISES(rs.Update(), UpdateWithoutEdit);
+    QVERIFY_RAISES(rs.CancelUpdate(), UpdateWithoutEdit);
+    QVERIFY_RAISES(rs.SetFieldValue("ImageName", "x"), UpdateWithoutEdit);
+    QVERIFY_RAISES(rs.Fields("NoSuchField"), ItemNotFound);
+    rs.Edit();
+    rs.SetFieldValue("ImageName", "changed");
+    rs.CancelUpdate();
+    QVERIFY(!rs.EditPending());
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(1));
+    rs.Edit();
+    rs.SetFieldValue("ImageName", "dropped by the move");
+    rs.MoveNext();  // as in DAO, a move drops a pending edit
+    QVERIFY(!rs.EditPending());
+    QCOMPARE(ReadRecords(path)[0].imageName, PictureName(1));
+    rs.Edit();
+    rs.SetFieldValue("ImageName", QVariant());
+    QVERIFY_RAISES(rs.Update(), FieldRequired);
+}
+
+void tst_Recordset::failedUpdateStaysPendingAndWritesNothing()
+{
+    const QString path = NewCatalogue(2);
+    // Another program's trigger makes the thumbnail write fail after the record row went in.
+    Raw(path, "CREATE TRIGGER fail BEFORE INSERT ON tblThumbnails BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    rs.AddNew();
+    QVERIFY_RAISES(rs.Update(), FieldRequired);  // no ImageName
+    rs.SetFieldValue("ImageName", "/half/written.jpg");
+    const auto error = Raised([&] { rs.Update(); });
+    QVERIFY(error);
+    QVERIFY(rs.EditPending());
+    QCOMPARE(rs.RecordCount(), 2);
+    rs.CancelUpdate();
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblImages"), 2);
+    QVERIFY(IntegrityOk(path));
+
+    {   // Inside an outer transaction only the failed record is undone; the rest commits.
+        Transaction transaction(db);
+        rs.MoveFirst();
+        rs.Edit();
+        rs.SetFieldValue("ImageWidth", 7);
+        rs.Update();
+        rs.AddNew();
+        rs.SetFieldValue("ImageName", "/half/again.jpg");
+        QVERIFY(Raised([&] { rs.Update(); }));
+        rs.CancelUpdate();
+        transaction.Commit();
+    }
+    const auto records = ReadRecords(path);
+    QCOMPARE(records.size(), 2u);
+    QCOMPARE(records[0].imageWidth, 7);
+    QVERIFY(IntegrityOk(path));
+}
+
+void tst_Recordset::deleteRemovesThumbnail()
+{
+    const QString path = NewCatalogue(3);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    rs.MoveNext();
+    rs.Delete();
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblImages"), 2);
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblThumbnails"), 2);
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblThumbnails WHERE ID = 2"), 0);
+}
+
+void tst_Recordset::failedDeleteKeepsRecordAndThumbnail()
+{
+    const QString path = NewCatalogue(3);
+    Raw(path, "CREATE TRIGGER fail BEFORE DELETE ON tblImages BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    QVERIFY(Raised([&] { rs.Delete(); }));
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(rs.AbsolutePosition(), 0);  // still on the record it could not delete
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblThumbnails"), 3);
+    QVERIFY(IntegrityOk(path));
+}
+
+void tst_Recordset::recordDeletedByAnotherProgram()
+{
+    const QString path = NewCatalogue(3);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    Raw(path, "DELETE FROM tblImages WHERE ID = 2");
+    rs.MoveNext();
+    QVERIFY_RAISES(rs.FieldValue("ImageName"), RecordDeleted);
+    QVERIFY_RAISES(rs.Edit(), RecordDeleted);
+    QVERIFY_RAISES(rs.Delete(), RecordDeleted);
+    rs.MoveNext();
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(3));
+}
+
+void tst_Recordset::findFirst_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<int>("position");  // -1: no match; -2: CriteriaSyntax
+    // Records 1..8 with sizes 60, 100 in turn; records 9 and 10 repeat record 3's name and size.
+    QTest::newRow("name and size") << "Select * from tblImages" << "[ImageName]='/pictures/pic00004.jpg' AND [ThumbnailSize]=100" << 3;
+    QTest::newRow("first of duplicates") << "Select * from tblImages" << "[ImageName]='/pictures/pic00003.jpg' AND [ThumbnailSize]=60" << 2;
+    QTest::newRow("same name, other size") << "Select * from tblImages" << "[ImageName]='/pictures/pic00004.jpg' AND [ThumbnailSize]=60" << -1;
+    QTest::newRow("outside the filter") << "Select * from tblImages where ThumbnailSize = 100" << "ImageName = '/pictures/pic00005.jpg'" << -1;
+    QTest::newRow("inside the filter") << "Select * from tblImages where ThumbnailSize = 100" << "ImageName = '/pictures/pic00006.jpg'" << 2;
+    QTest::newRow("or and not") << "Select * from tblImages" << "NOT (ThumbnailSize = 60) AND (ImageHeight > 484 OR ImageHeight < 482)" << 5;
+    QTest::newRow("quote in name") << "Select * from tblImages" << "ImageName = '/pictures/x'' OR ''1''=''1'" << -1;
+    QTest::newRow("syntax: unterminated") << "Select * from tblImages" << "[ImageName]='O'Hara.jpg'" << -2;
+    QTest::newRow("syntax: empty") << "Select * from tblImages" << "" << -2;
+    QTest::newRow("syntax: statement") << "Select * from tblImages" << "ImageName = 'x'; DELETE FROM tblImages" << -2;
+    QTest::newRow("syntax: like") << "Select * from tblImages" << "ImageName LIKE '%'" << -2;
+}
+
+void tst_Recordset::findFirst()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, criteria);
+    QFETCH(int, position);
+    auto records = NumberedRecords(10, {60, 100});
+    records[8].imageName = records[9].imageName = records[2].imageName;
+    const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("find%1.mdb").arg(++m_files)), records);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(query);
+    rs.MoveNext();
+    if (position == -2) {
+        QVERIFY_RAISES(rs.FindFirst(criteria), CriteriaSyntax);
+        return;
+    }
+    rs.FindFirst(criteria);
+    QCOMPARE(rs.NoMatch(), position < 0);
+    QCOMPARE(rs.AbsolutePosition(), position < 0 ? 1 : position);  // no match: the position stays
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblImages"), 10);
+}
+
+void tst_Recordset::findFirstAfterKeyReuse()
+{
+    // Another program deletes the highest record; this record source's next addition then gets
+    // that ID again, so its keys are no longer strictly ascending.
+    const QString path = NewCatalogue(5);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    Raw(path, "DELETE FROM tblImages WHERE ID = 5");
+    rs.AddNew();
+    rs.SetFieldValue("ImageName", "/again/five.jpg");
+    rs.Update();
+    QCOMPARE(rs.RecordCount(), 6);
+    rs.FindFirst("ImageName = '/again/five.jpg'");
+    QVERIFY(!rs.NoMatch());
+    QCOMPARE(rs.Key(), 5);
+    QCOMPARE(rs.FieldValue("ImageName").toString(), QStringLiteral("/again/five.jpg"));
+    rs.FindFirst("ImageName = '/pictures/pic00002.jpg'");
+    QCOMPARE(rs.AbsolutePosition(), 1);
+}
+
+void tst_Recordset::transactionRollsBackAndCommits()
+{
+    const QString path = NewCatalogue(4);
+    const auto before = ReadRecords(path);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    {
+        Transaction transaction(rs);
+        rs.Delete();
+        rs.MoveFirst();
+        rs.Edit();
+        rs.SetFieldValue("ImageName", "/renamed.jpg");
+        rs.Update();
+        rs.AddNew();
+        rs.SetFieldValue("ImageName", "/added.jpg");
+        rs.Update();
+    }   // no Commit: all of it is undone
+    const auto after = ReadRecords(path);
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        QCOMPARE(after[i].imageName, before[i].imageName);
+        QCOMPARE(after[i].thumbnailImage, before[i].thumbnailImage);
+    }
+    QVERIFY(IntegrityOk(path));
+    {
+        Transaction transaction(db);
+        rs.MoveFirst();
+        rs.Delete();
+        transaction.Commit();
+        QVERIFY_RAISES(transaction.Commit(), ObjectClosed);
+    }
+    QCOMPARE(ReadRecords(path).size(), before.size() - 1);
+    QVERIFY(IntegrityOk(path));
+}
+
+void tst_Recordset::closeAndMove()
+{
+    const QString path = NewCatalogue(3);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select ImageName, ThumbnailSize from tblImages");
+    QCOMPARE(rs.ColumnNames(), (QStringList{"ImageName", "ThumbnailSize"}));
+    QVERIFY_RAISES(rs.FieldValue("ImageWidth"), ItemNotFound);
+    db.Close();  // the record source keeps the connection
+    QVERIFY_RAISES(db.OpenRecordset("Select * from tblImages"), ObjectClosed);
+    QVERIFY_RAISES(db.Name(), ObjectClosed);
+    QCOMPARE(rs.FieldValue("imagename").toString(), PictureName(1));
+    Recordset moved = std::move(rs);
+    QVERIFY_RAISES(rs.MoveNext(), ObjectClosed);
+    moved.MoveNext();
+    QCOMPARE(moved.FieldValue("ThumbnailSize"), QVariant::fromValue<qint16>(100));
+    moved.Close();
+    QVERIFY_RAISES(moved.MoveFirst(), ObjectClosed);
+    QVERIFY_RAISES(moved.RecordCount(), ObjectClosed);
+    QVERIFY_RAISES(Transaction{moved}, ObjectClosed);
+}
+
+QTEST_GUILESS_MAIN(tst_Recordset)
+#include "tst_recordset.moc"
