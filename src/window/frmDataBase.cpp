@@ -22,6 +22,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+// The icon lives in this static library's resources, which the linker keeps only when asked.
+static void InitWindowResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace lumidex {
 
 namespace {
@@ -114,8 +120,9 @@ QString ShownCaption(const QString& caption)
     return shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
 }
 
-// "MS Sans Serif" 8.25 pt where installed; otherwise a sans-serif of the same size, made a pixel
-// smaller at a time only while some caption would not fit its control.
+// "MS Sans Serif" 8.25 pt where installed; otherwise a sans-serif of the same size with the
+// closest widths (Liberation Sans has Arial's), made a pixel smaller at a time only while some
+// caption would not fit its control.
 QFont WindowFont(const QWidget& window)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -123,14 +130,14 @@ QFont WindowFont(const QWidget& window)
     font.setStyleHint(QFont::SansSerif);
     if (QFontInfo(font).family() != font.family())
         font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+                          QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     const auto fits = [&window](const QFont& candidate) {
         const QFontMetrics metrics(candidate);
         for (const auto* button : window.findChildren<QPushButton*>())
             if (metrics.horizontalAdvance(ShownCaption(button->text())) > button->width() - CaptionMargin)
                 return false;
         for (const auto* label : window.findChildren<QLabel*>())
-            if (metrics.horizontalAdvance(label->text()) > label->width())
+            if (metrics.horizontalAdvance(label->text()) > label->width() || metrics.height() > label->height())
                 return false;
         for (const auto* frame : window.findChildren<QGroupBox*>())
             if (metrics.horizontalAdvance(frame->title()) > frame->width() - 2 * CaptionMargin)
@@ -149,6 +156,7 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmDataBase"));
     setWindowTitle(QString::fromLatin1(WindowCaption));
+    InitWindowResources();
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/lumidex-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/lumidex-16.png"), QSize(16, 16));

@@ -11,9 +11,12 @@ std::optional<QString> ScriptedPrompts::ShowOpen(QWidget*, const QString& filter
         m_unexpectedDialog = true;
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(m_answers.front());
+    const bool cancelled = !m_answers.front().has_value();
+    const QString path = m_answers.front().value_or(QString());
     m_answers.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return path;
 }
 
 void ScriptedPrompts::MsgBox(QWidget*, const QString& text, const QString& caption, MessageIcon icon)

@@ -1,0 +1,607 @@
+// lumidex-scenario: drives the real main window on Qt's offscreen platform from a scenario, one
+// step a line, and prints what the scenario asks to see. Only the person is scripted: the file
+// dialog answers from a queue and message boxes are recorded instead of waiting for OK.
+//
+// Protocol (stable: other checks compare its output byte for byte; extend it, never change it)
+//
+// Input: one step a line; a line starting with '#' is a comment, as is the rest of a line after a
+// lone '#' (so "#2" stays an argument); arguments are separated by blanks;
+// an argument may be double-quoted, with the escapes \r \n \t \" \\. "$TMP" in any argument
+// stands for a fresh temporary folder of the run.
+//
+//   answer-open PATH | answer-open cancel   queue the next file dialog's answer
+//   click NAME            press a button, trigger a menu item, focus a text box; nothing when disabled
+//   key SEQUENCE          send keys (e.g. Ctrl+O, Tab, Shift+Tab) to the focus widget
+//   type NAME TEXT        replace the text of a text box or of the combo box
+//   choose NAME TEXT      select the entry with that text in a list (or the combo) and click it
+//   choose NAME #N        likewise the entry of 0-based row N
+//   show NAME | show frmDataBase | show focus | show state
+//   messages              the message boxes shown since the last `messages`
+//   quit-state            running or ended
+// Setup steps (real files for the window to open):
+//   make-catalogue PATH N [SIZE...]   a catalogue of N numbered records, size classes cycling
+//   make-record PATH NAME SIZE        append one record (the catalogue is made when missing)
+//   make-picture PATH WIDTH HEIGHT [FORMAT]   a picture file (format from the suffix by default)
+//   make-file PATH TEXT               a plain file
+//   remove PATH                       delete a file (a missing one is not an error)
+//   locale NAME                       the default locale from now on (e.g. de_DE)
+//   count-records PATH                prints `records N`, read from the file without the engine
+//
+// Output, one line each; every text double-quoted with the same escapes as the input:
+//   show of a button, label or frame:  NAME text="&Store" enabled=0   (caption as written)
+//   show of a text box:                NAME text="..." enabled=1
+//   show of a menu item:               NAME text="&Open" enabled=1   (the separator's text is "-")
+//   show of a list box or the combo:   NAME text="..." enabled=1 items=["a","b"] selected=N
+//       a list's text is its selected entry ("" and selected=-1 when none); the combo's text is
+//       its edit text and selected is the row of the entry equal to that text, -1 when none
+//   show ImageBox1:                    ImageBox1 text="" enabled=1 picture=WxH | picture=none
+//   show frmDataBase:                  frmDataBase caption="..."
+//   show focus:                        focus name="..."   ("" when no control has the focus)
+//   show state:                        lCurrentRecord=N lTotalRecords=N vDatabaseName="..." bReopenDatabase=0
+//   messages:                          message caption="..." icon=none text="..."   or   messages none
+//       (icon is none, information, warning or critical)
+//   quit-state:                        running | ended
+//   count-records:                     records N
+//
+// Errors (unknown step or name, wrong arguments, a file dialog with no answer queued, reported
+// as "unexpected file dialog") go to standard error with the line number; the exit code is 2.
+//
+// `lumidex-scenario --check FILE` runs the steps above a line `---expected---` and compares the
+// output with the lines below it; a difference is printed and the exit code is 1.
+#include "CatalogueFixture.h"
+#include "PictureFactory.h"
+#include "ScenarioText.h"
+#include "ScriptedPrompts.h"
+#include "frmDataBase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+using namespace lumidex;
+using namespace lumidex::scenario;
+
+namespace {
+
+// A failure of the scenario itself (not of the program under test).
+struct ScenarioError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw ScenarioError(message.toStdString());
+}
+
+class Driver {
+public:
+    Driver(frmDataBase& window, test::ScriptedPrompts& prompts, std::function<void(const QString&)> print)
+        : m_window(window), m_prompts(prompts), m_print(std::move(print))
+    {
+        if (!m_tmp.isValid())
+            Fail(QStringLiteral("cannot make a temporary folder"));
+    }
+
+    void Run(const QStringList& words);
+
+private:
+    using Step = void (Driver::*)(const QStringList&);
+    static const std::map<QString, std::pair<Step, std::pair<int, int>>>& Steps();
+
+    QObject* Named(const QString& name) const;
+    QWidget* Widget(const QString& name) const;
+
+    void AnswerOpen(const QStringList& a);
+    void Click(const QStringList& a);
+    void Key(const QStringList& a);
+    void Type(const QStringList& a);
+    void Choose(const QStringList& a);
+    void Show(const QStringList& a);
+    void Messages(const QStringList& a);
+    void QuitState(const QStringList& a);
+    void MakeCatalogue(const QStringList& a);
+    void MakeRecord(const QStringList& a);
+    void MakePicture(const QStringList& a);
+    void MakeFile(const QStringList& a);
+    void Remove(const QStringList& a);
+    void Locale(const QStringList& a);
+    void CountRecords(const QStringList& a);
+
+    QString ShowControl(const QString& name) const;
+
+    frmDataBase& m_window;
+    test::ScriptedPrompts& m_prompts;
+    std::function<void(const QString&)> m_print;
+    QTemporaryDir m_tmp;
+};
+
+const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::Steps()
+{
+    // step -> handler, fewest and most arguments (-1: no limit)
+    static const std::map<QString, std::pair<Step, std::pair<int, int>>> steps{
+        {QStringLiteral("answer-open"), {&Driver::AnswerOpen, {1, 1}}},
+        {QStringLiteral("click"), {&Driver::Click, {1, 1}}},
+        {QStringLiteral("key"), {&Driver::Key, {1, 1}}},
+        {QStringLiteral("type"), {&Driver::Type, {2, 2}}},
+        {QStringLiteral("choose"), {&Driver::Choose, {2, 2}}},
+        {QStringLiteral("show"), {&Driver::Show, {1, 1}}},
+        {QStringLiteral("messages"), {&Driver::Messages, {0, 0}}},
+        {QStringLiteral("quit-state"), {&Driver::QuitState, {0, 0}}},
+        {QStringLiteral("make-catalogue"), {&Driver::MakeCatalogue, {2, -1}}},
+        {QStringLiteral("make-record"), {&Driver::MakeRecord, {3, 3}}},
+        {QStringLiteral("make-picture"), {&Driver::MakePicture, {3, 4}}},
+        {QStringLiteral("make-file"), {&Driver::MakeFile, {2, 2}}},
+        {QStringLiteral("remove"), {&Driver::Remove, {1, 1}}},
+        {QStringLiteral("locale"), {&Driver::Locale, {1, 1}}},
+        {QStringLiteral("count-records"), {&Driver::CountRecords, {1, 1}}},
+    };
+    return steps;
+}
+
+void Driver::Run(const QStringList& words)
+{
+    const auto found = Steps().find(words.front());
+    if (found == Steps().end())
+        Fail(QStringLiteral("unknown step '%1'").arg(words.front()));
+    QStringList arguments = words.mid(1);
+    const auto [fewest, most] = found->second.second;
+    if (arguments.size() < fewest || (most >= 0 && arguments.size() > most))
+        Fail(QStringLiteral("wrong number of arguments for '%1'").arg(words.front()));
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("$TMP"), m_tmp.path());
+    (this->*found->second.first)(arguments);
+    QCoreApplication::processEvents();
+    if (m_prompts.UnexpectedDialogShown())
+        Fail(QStringLiteral("unexpected file dialog"));
+}
+
+QObject* Driver::Named(const QString& name) const
+{
+    if (name == m_window.objectName())
+        return &m_window;
+    if (auto* action = m_window.findChild<QAction*>(name))
+        return action;
+    if (auto* widget = m_window.findChild<QWidget*>(name, Qt::FindChildrenRecursively))
+        return widget;
+    Fail(QStringLiteral("no control named '%1'").arg(name));
+}
+
+QWidget* Driver::Widget(const QString& name) const
+{
+    auto* widget = qobject_cast<QWidget*>(Named(name));
+    if (!widget)
+        Fail(QStringLiteral("'%1' is not a control of the window").arg(name));
+    return widget;
+}
+
+void Driver::AnswerOpen(const QStringList& a)
+{
+    if (a[0] == QLatin1String("cancel"))
+        m_prompts.QueueOpen(std::nullopt);
+    else
+        m_prompts.QueueOpen(a[0]);
+}
+
+void Driver::Click(const QStringList& a)
+{
+    QObject* target = Named(a[0]);
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        // A menu title only opens its drop-down; an item runs its command.
+        if (action->isEnabled() && !action->menu() && !action->isSeparator())
+            action->trigger();
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget->isEnabled())
+        return;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QComboBox*>(widget)
+        || qobject_cast<QListWidget*>(widget))
+        widget->setFocus(Qt::MouseFocusReason);
+    else
+        QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void Driver::Key(const QStringList& a)
+{
+    const QKeySequence sequence(a[0]);
+    if (sequence.isEmpty())
+        Fail(QStringLiteral("unknown key sequence '%1'").arg(a[0]));
+    for (int i = 0; i < sequence.count() && !m_window.Unloaded(); ++i) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &m_window;
+        const QKeyCombination keys = sequence[i];
+        QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+    }
+}
+
+void Driver::Type(const QStringList& a)
+{
+    QWidget* widget = Widget(a[0]);
+    if (!widget->isEnabled())
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        line->setText(a[1]);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+        text->setPlainText(a[1]);
+    else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable())
+        combo->setEditText(a[1]);
+    else
+        Fail(QStringLiteral("'%1' takes no typing").arg(a[0]));
+}
+
+// "#N" picks the 0-based row; any other text the first entry with exactly that text.
+int EntryRow(const QStringList& entries, const QString& wanted)
+{
+    if (wanted.startsWith(u'#')) {
+        bool ok = false;
+        const int row = wanted.mid(1).toInt(&ok);
+        if (ok && row >= 0 && row < entries.size())
+            return row;
+    } else if (const auto row = entries.indexOf(wanted); row >= 0) {
+        return int(row);
+    }
+    Fail(QStringLiteral("no entry '%1'").arg(wanted));
+}
+
+void Driver::Choose(const QStringList& a)
+{
+    QWidget* widget = Widget(a[0]);
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries += list->item(i)->text();
+        QListWidgetItem* item = list->item(EntryRow(entries, a[1]));
+        if (!list->isEnabled())
+            return;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries += combo->itemText(i);
+        const int row = EntryRow(entries, a[1]);
+        if (combo->isEnabled())
+            combo->setCurrentIndex(row);
+    } else {
+        Fail(QStringLiteral("'%1' has no entries to choose").arg(a[0]));
+    }
+}
+
+QString ItemsAndSelection(const QStringList& items, int selected)
+{
+    QStringList quoted;
+    for (const QString& item : items)
+        quoted += Quoted(item);
+    return QStringLiteral(" items=[%1] selected=%2").arg(quoted.join(u','), QString::number(selected));
+}
+
+QString Enabled(bool enabled)
+{
+    return QStringLiteral(" enabled=%1").arg(enabled ? 1 : 0);
+}
+
+QString Driver::ShowControl(const QString& name) const
+{
+    QObject* target = Named(name);
+    if (auto* action = qobject_cast<QAction*>(target))
+        return name + QStringLiteral(" text=") + Quoted(action->isSeparator() ? QStringLiteral("-") : action->text())
+            + Enabled(action->isEnabled());
+    auto* widget = qobject_cast<QWidget*>(target);
+    const QString head = name + QStringLiteral(" text=");
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items += list->item(i)->text();
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        const int row = selected.isEmpty() ? -1 : list->row(selected.front());
+        return head + Quoted(row < 0 ? QString() : items[row]) + Enabled(list->isEnabled()) + ItemsAndSelection(items, row);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items += combo->itemText(i);
+        return head + Quoted(combo->currentText()) + Enabled(combo->isEnabled())
+            + ItemsAndSelection(items, int(items.indexOf(combo->currentText())));
+    }
+    if (auto* box = qobject_cast<ImageBox*>(widget)) {
+        const QImage picture = box->DisplayedPicture();
+        const QString shown = picture.isNull() ? QStringLiteral("none")
+                                               : QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+        return head + Quoted(QString()) + Enabled(box->isEnabled()) + QStringLiteral(" picture=") + shown;
+    }
+    QString text;
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        text = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        text = label->text();
+    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+        text = frame->title();
+    else if (auto* line = qobject_cast<QLineEdit*>(widget))
+        text = line->text();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        text = edit->toPlainText();
+    else
+        Fail(QStringLiteral("'%1' is not a control of the window").arg(name));
+    return head + Quoted(text) + Enabled(widget->isEnabled());
+}
+
+// The control a focus widget belongs to: an inner part (a combo's edit line, a viewport) is
+// reported as the control that holds it.
+QString FocusName(const frmDataBase& window)
+{
+    for (QWidget* w = QApplication::focusWidget(); w && w != &window; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return {};
+}
+
+void Driver::Show(const QStringList& a)
+{
+    const QString& name = a[0];
+    if (name == QLatin1String("state"))
+        m_print(QStringLiteral("lCurrentRecord=%1 lTotalRecords=%2 vDatabaseName=%3 bReopenDatabase=%4")
+                    .arg(m_window.CurrentRecord())
+                    .arg(m_window.TotalRecords())
+                    .arg(Quoted(m_window.DatabaseName()))
+                    .arg(m_window.ReopenDatabase() ? 1 : 0));
+    else if (name == QLatin1String("focus"))
+        m_print(QStringLiteral("focus name=") + Quoted(FocusName(m_window)));
+    else if (name == m_window.objectName())
+        m_print(name + QStringLiteral(" caption=") + Quoted(m_window.windowTitle()));
+    else
+        m_print(ShowControl(name));
+}
+
+QString IconName(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QStringLiteral("information");
+    case MessageIcon::Warning: return QStringLiteral("warning");
+    case MessageIcon::Critical: return QStringLiteral("critical");
+    case MessageIcon::None: break;
+    }
+    return QStringLiteral("none");
+}
+
+void Driver::Messages(const QStringList&)
+{
+    const std::vector<test::ShownMessage> messages = m_prompts.TakeMessages();
+    if (messages.empty())
+        m_print(QStringLiteral("messages none"));
+    for (const test::ShownMessage& m : messages)
+        m_print(QStringLiteral("message caption=%1 icon=%2 text=%3").arg(Quoted(m.caption), IconName(m.icon), Quoted(m.text)));
+}
+
+void Driver::QuitState(const QStringList&)
+{
+    m_print(m_window.Unloaded() ? QStringLiteral("ended") : QStringLiteral("running"));
+}
+
+int Number(const QString& text, const char* what)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        Fail(QStringLiteral("%1 '%2' is not a whole number").arg(QString::fromLatin1(what), text));
+    return value;
+}
+
+void MakeParent(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+void Driver::MakeCatalogue(const QStringList& a)
+{
+    std::vector<qint16> sizes;
+    for (const QString& size : a.mid(2))
+        sizes.push_back(qint16(Number(size, "size class")));
+    if (sizes.empty())
+        sizes.push_back(100);
+    MakeParent(a[0]);
+    QFile::remove(a[0]);
+    test::MakeCatalogue(a[0], test::NumberedRecords(Number(a[1], "record count"), sizes));
+}
+
+// The raw connection of the setup steps: they write and read the file as another program
+// would, without the engine under test.
+using RawDb = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+using RawStmt = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+RawDb OpenRaw(const QString& path, int flags)
+{
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    RawDb db(raw, sqlite3_close_v2);
+    if (opened != SQLITE_OK)
+        Fail(QStringLiteral("cannot open '%1' with SQLite").arg(path));
+    return db;
+}
+
+RawStmt PrepareRaw(sqlite3* db, const char* sql, const QString& path)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        Fail(QStringLiteral("'%1': %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    return RawStmt(raw, sqlite3_finalize);
+}
+
+void StepRaw(sqlite3* db, sqlite3_stmt* stmt, const QString& path)
+{
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        Fail(QStringLiteral("'%1': %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void AppendRecord(const QString& path, const test::FixtureRecord& record)
+{
+    const RawDb db = OpenRaw(path, SQLITE_OPEN_READWRITE);
+    const QString date = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
+    const QByteArray name = record.imageName.toUtf8();
+    const QByteArray imageDate = record.imageDate.toString(date).toUtf8();
+    const QByteArray thumbnailDate = record.thumbnailDate.toString(date).toUtf8();
+    const QByteArray thumbnail = record.thumbnailImage.isEmpty() ? test::ThumbnailBytes() : record.thumbnailImage;
+    sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    const RawStmt image = PrepareRaw(db.get(),
+        "INSERT INTO tblImages (ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize) "
+        "VALUES (?, ?, ?, ?, ?, ?)", path);
+    sqlite3_bind_text(image.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(image.get(), 2, record.imageHeight);
+    sqlite3_bind_int(image.get(), 3, record.imageWidth);
+    sqlite3_bind_text(image.get(), 4, imageDate.constData(), int(imageDate.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(image.get(), 5, thumbnailDate.constData(), int(thumbnailDate.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(image.get(), 6, record.thumbnailSize);
+    StepRaw(db.get(), image.get(), path);
+    const RawStmt picture = PrepareRaw(db.get(), "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (?, ?)", path);
+    sqlite3_bind_int64(picture.get(), 1, sqlite3_last_insert_rowid(db.get()));
+    sqlite3_bind_blob(picture.get(), 2, thumbnail.constData(), int(thumbnail.size()), SQLITE_TRANSIENT);
+    StepRaw(db.get(), picture.get(), path);
+    sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void Driver::MakeRecord(const QStringList& a)
+{
+    MakeParent(a[0]);
+    if (!QFileInfo::exists(a[0]))
+        test::MakeCatalogue(a[0]);
+    test::FixtureRecord record = test::NumberedRecords(1, {qint16(Number(a[2], "size class"))}).front();
+    record.imageName = a[1];
+    AppendRecord(a[0], record);
+}
+
+void Driver::MakePicture(const QStringList& a)
+{
+    const QByteArray format = (a.size() > 3 ? a[3] : QFileInfo(a[0]).suffix()).toLower().toLatin1();
+    MakeParent(a[0]);
+    test::WritePicture(a[0], QSize(Number(a[1], "width"), Number(a[2], "height")),
+                       format.isEmpty() ? "jpg" : format.constData());
+}
+
+void Driver::MakeFile(const QStringList& a)
+{
+    MakeParent(a[0]);
+    QFile file(a[0]);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(a[1].toUtf8()) < 0)
+        Fail(QStringLiteral("cannot write '%1'").arg(a[0]));
+}
+
+void Driver::Remove(const QStringList& a)
+{
+    QFile::remove(a[0]);
+}
+
+void Driver::Locale(const QStringList& a)
+{
+    QLocale::setDefault(QLocale(a[0]));
+}
+
+void Driver::CountRecords(const QStringList& a)
+{
+    const RawDb db = OpenRaw(a[0], SQLITE_OPEN_READONLY);
+    const RawStmt count = PrepareRaw(db.get(), "SELECT COUNT(*) FROM tblImages", a[0]);
+    if (sqlite3_step(count.get()) != SQLITE_ROW)
+        Fail(QStringLiteral("cannot count the records of '%1'").arg(a[0]));
+    m_print(QStringLiteral("records %1").arg(sqlite3_column_int64(count.get(), 0)));
+}
+
+struct Script {
+    QStringList steps;
+    std::optional<QStringList> expected;  // only with --check
+};
+
+Script ReadScript(const QString& path, bool check)
+{
+    QFile file;
+    const bool opened = path.isEmpty() ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        Fail(QStringLiteral("cannot read '%1'").arg(path));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    Script script;
+    const auto divider = lines.indexOf(QStringLiteral("---expected---"));
+    script.steps = divider < 0 ? lines : lines.mid(0, divider);
+    if (check) {
+        if (divider < 0)
+            Fail(QStringLiteral("no ---expected--- line in '%1'").arg(path));
+        QStringList expected = lines.mid(divider + 1);
+        while (!expected.isEmpty() && expected.back().isEmpty())
+            expected.removeLast();
+        script.expected = expected;
+    }
+    return script;
+}
+
+// Prints where the output first differs from the expectation, then the whole output.
+int Compare(const QStringList& expected, const QStringList& actual)
+{
+    if (expected == actual)
+        return 0;
+    qsizetype line = 0;
+    while (line < expected.size() && line < actual.size() && expected[line] == actual[line])
+        ++line;
+    const auto at = [](const QStringList& lines, qsizetype i) { return i < lines.size() ? lines[i] : QStringLiteral("<end of output>"); };
+    std::fprintf(stdout, "output differs at line %lld\n  expected: %s\n  actual:   %s\n--- whole output ---\n%s\n",
+                 static_cast<long long>(line + 1), qPrintable(at(expected, line)), qPrintable(at(actual, line)),
+                 qPrintable(actual.join(u'\n')));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
+
+    test::ScriptedPrompts prompts;
+    frmDataBase window(prompts);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QApplication::setActiveWindow(&window);
+
+    QStringList output;
+    qsizetype lineNumber = 0;
+    try {
+        const Script script = ReadScript(arguments.value(0), check);
+        Driver driver(window, prompts, [&output, check](const QString& line) {
+            output += line;
+            if (!check) {
+                std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+                std::fflush(stdout);
+            }
+        });
+        for (const QString& line : script.steps) {
+            ++lineNumber;
+            const QStringList words = Words(line);
+            if (!words.isEmpty())
+                driver.Run(words);
+        }
+        return script.expected ? Compare(*script.expected, output) : 0;
+    } catch (const std::exception& e) {
+        if (check && !output.isEmpty())
+            std::fprintf(stdout, "%s\n", output.join(u'\n').toUtf8().constData());
+        std::fprintf(stderr, "lumidex-scenario: line %lld: %s\n", static_cast<long long>(lineNumber), e.what());
+        return 2;
+    }
+}
