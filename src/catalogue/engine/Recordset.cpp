@@ -21,7 +21,6 @@ using namespace EngineErrorNumber;
 namespace {
 
 constexpr QStringView DateFormat = u"yyyy-MM-dd'T'HH:mm:ss";
-constexpr QStringView DayFormat = u"yyyy-MM-dd";
 
 int ColumnPlace(const ColumnDef& column)
 {
@@ -40,12 +39,34 @@ QByteArray PlainColumnList()
     return list;
 }
 
+// Reads the stored date forms 'yyyy-MM-ddTHH:mm:ss' and 'yyyy-MM-dd' directly: this runs for
+// two fields of every record shown, and a format-string parse costs far more.
 QDateTime ParseDate(const QString& text)
 {
-    QDateTime date = QDateTime::fromString(text, DateFormat);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, DayFormat);
-    return date;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const auto at = [&](qsizetype i, char16_t c) { return text[i] == QChar(c); };
+    if (text.size() != 10 && text.size() != 19)
+        return {};
+    if (!at(4, u'-') || !at(7, u'-'))
+        return {};
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (text.size() == 10)
+        return date.isValid() ? date.startOfDay() : QDateTime();
+    if (!at(10, u'T') || !at(13, u':') || !at(16, u':'))
+        return {};
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 // A stored value as its column's type; a value that does not fit comes back as stored.
