@@ -67,7 +67,8 @@ private slots:
     void scalesToSizeClass_data();
     void scalesToSizeClass();
     void laterSizeClassStartsFromTheSource();
-    void reducedJpegDecodeLooksLikeFullDecode();
+    void reducedDecodeLooksLikeFullDecode_data();
+    void reducedDecodeLooksLikeFullDecode();
     void encodesByTransparency_data();
     void encodesByTransparency();
     void savedBytesShowTheSamePicture_data();
@@ -255,9 +256,17 @@ void TestImageBox::laterSizeClassStartsFromTheSource()
     QVERIFY(MeanDifference(enlarged, direct) > 1.0);
 }
 
-void TestImageBox::reducedJpegDecodeLooksLikeFullDecode()
+void TestImageBox::reducedDecodeLooksLikeFullDecode_data()
 {
-    const QString path = WritePicture(PathFor(QStringLiteral("detail.jpg")), {2400, 1600}, "jpg");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("jpeg, reduced by the decoder") << "jpg";
+    QTest::newRow("png, reduced after decoding") << "png";
+}
+
+void TestImageBox::reducedDecodeLooksLikeFullDecode()
+{
+    QFETCH(QString, format);
+    const QString path = WritePicture(PathFor(QStringLiteral("detail.%1").arg(format)), {2400, 1600}, format.toLatin1().constData());
     const QImage reduced = PictureSource::Load(path).Scaled(200);
     const QImage full = QImage(path).scaled(200, 133, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QCOMPARE(reduced.size(), full.size());

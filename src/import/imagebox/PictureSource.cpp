@@ -1,7 +1,8 @@
 // Reading, probing, scaling and encoding pictures with Qt's codecs. A picture is probed (format
 // and size, no pixels) when it is loaded, refused early when its data is cut short or when
 // decoding it would take more memory than we allow, and decoded later only as far as the
-// requested size needs: JPEG at 1/2, 1/4 or 1/8 scale, every other format in full.
+// requested size needs: JPEG at 1/2, 1/4 or 1/8 scale; every other format in full, then reduced
+// by the same steps, so that only the small reduced picture is kept.
 #include "PictureSource.h"
 
 #include "ImageError.h"
@@ -22,9 +23,9 @@ namespace {
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // A JPEG of this many pixels still decodes at 1/8 scale within the memory budget below.
 constexpr qint64 kMaxReducibleArea = qint64(40000) * 40000;
-// Decodes up to this size are kept, so that showing a picture and scaling it right after
-// decode it once.
-constexpr qint64 kMaxKeptDecodeBytes = qint64(16) << 20;
+// Reduced pictures up to this size are kept, so that showing a picture and scaling it right
+// after decode it once.
+constexpr qint64 kMaxKeptReducedBytes = qint64(16) << 20;
 constexpr int kJpegQuality = 85;
 
 [[noreturn]] void Fail(int number, const QString& text)
@@ -251,47 +252,51 @@ QImage PictureSource::FittedInto(QSize box) const
 
 QImage PictureSource::ScaledTo(QSize target) const
 {
-    // A JPEG is decoded at the coarsest scale that still has twice the target's detail, so that
-    // the smooth scale which finishes the job has pixels to average.
+    // The picture is reduced by 1/2, 1/4 or 1/8 first, to the coarsest scale that still has
+    // twice the target's detail, so that the smooth scale which finishes the job has pixels to
+    // average: a JPEG decoder does this while decoding, the other formats right after it.
+    QSize wanted = (target * 2).boundedTo(m_size);
+    if (m_size != m_storedSize)
+        wanted.transpose();
     int denominator = 1;
-    if (IsJpeg(m_format)) {
-        QSize wanted = (target * 2).boundedTo(m_size);
-        if (m_size != m_storedSize)
-            wanted.transpose();
-        for (const int candidate : {8, 4, 2}) {
-            if (m_storedSize.width() / candidate >= wanted.width() && m_storedSize.height() / candidate >= wanted.height()) {
-                denominator = candidate;
-                break;
-            }
+    for (const int candidate : {8, 4, 2}) {
+        if (m_storedSize.width() / candidate >= wanted.width() && m_storedSize.height() / candidate >= wanted.height()) {
+            denominator = candidate;
+            break;
         }
-        while (denominator < 8 && DecodedBytes(m_storedSize / denominator, QImage::Format_RGB32) > DecodeBudgetBytes())
-            denominator *= 2;
     }
-    const QImage decoded = Decode(denominator);
-    if (decoded.size() == target)
-        return decoded;
-    return decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    while (IsJpeg(m_format) && denominator < 8 &&
+           DecodedBytes(m_storedSize / denominator, QImage::Format_RGB32) > DecodeBudgetBytes())
+        denominator *= 2;
+    const QImage reduced = Reduced(denominator);
+    if (reduced.size() == target)
+        return reduced;
+    return reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage PictureSource::Decode(int denominator) const
+QImage PictureSource::Reduced(int denominator) const
 {
-    if (denominator == m_decodedDenominator && !m_decoded.isNull())
-        return m_decoded;
+    if (denominator == m_reducedDenominator && !m_reduced.isNull())
+        return m_reduced;
     QBuffer buffer;
     buffer.setData(m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, m_format);
     reader.setAutoTransform(true);
-    if (denominator > 1)
+    const bool reducedByDecoder = IsJpeg(m_format);
+    if (reducedByDecoder && denominator > 1)
         reader.setScaledSize(QSize(std::max(1, m_storedSize.width() / denominator),
                                    std::max(1, m_storedSize.height() / denominator)));
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         Fail(ImageErrorNumber::CannotRead,
              QStringLiteral("%1 is damaged or incomplete: it cannot be decoded (%2).").arg(SubjectFor(m_path), reader.errorString()));
-    if (image.sizeInBytes() <= kMaxKeptDecodeBytes) {
-        m_decoded = image;
-        m_decodedDenominator = denominator;
+    if (!reducedByDecoder && denominator > 1)
+        image = image.scaled(std::max(1, image.width() / denominator), std::max(1, image.height() / denominator),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.sizeInBytes() <= kMaxKeptReducedBytes) {
+        m_reduced = image;
+        m_reducedDenominator = denominator;
     }
     return image;
 }

@@ -35,17 +35,17 @@ public:
 private:
     PictureSource() = default;
     QImage ScaledTo(QSize target) const;
-    QImage Decode(int denominator) const;
+    QImage Reduced(int denominator) const;
 
     QString m_path;
     QByteArray m_bytes;
     QByteArray m_format;
     QSize m_size;          // as shown
     QSize m_storedSize;    // as the file stores it, before its orientation is applied
-    // The last decode, kept when small, so that showing a picture and then scaling it to a size
-    // class decode it once; it is exactly what decoding the source again would give.
-    mutable QImage m_decoded;
-    mutable int m_decodedDenominator = 0;
+    // The last picture decoded and reduced, kept when small, so that showing a picture and then
+    // scaling it to a size class decode it once; it is exactly what decoding again would give.
+    mutable QImage m_reduced;
+    mutable int m_reducedDenominator = 0;
 };
 
 // A stored thumbnail's bytes: JPEG at quality 85, or PNG where the picture has transparency.
