@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -152,6 +153,15 @@ int main(int argc, char** argv)
         qFatal("cannot write the benchmark pictures");
     std::printf("Picture %d x %d: JPEG q90 %.1f MB, PNG %.1f MB, TIFF %.1f MB\n\n", kPictureSize.width(),
                 kPictureSize.height(), QFile(jpeg).size() / 1e6, QFile(png).size() / 1e6, QFile(tiff).size() / 1e6);
+
+    // Holding a picture's bytes means touching that much fresh memory; on some virtual machines
+    // that alone costs as much as decoding, so the figure is printed for context.
+    const qint64 jpegBytes = QFile(jpeg).size();
+    const double touch = MedianMs(5, [&] {
+        QByteArray fresh(jpegBytes, Qt::Uninitialized);
+        std::memset(fresh.data(), 1, size_t(fresh.size()));
+    });
+    std::printf("Touching %.1f MB of fresh memory (the JPEG's size) takes %.1f ms on this machine.\n\n", jpegBytes / 1e6, touch);
 
     std::printf("Choosing a JPEG (load, size, ResizeImage %d, SaveBytes), median of 9:\n", kSizeClass);
     const double choose = MedianMs(9, [&] { ChoosePath(jpeg); });
