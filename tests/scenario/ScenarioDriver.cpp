@@ -18,6 +18,7 @@
 //   show NAME | show frmDataBase | show focus | show state
 //   messages              the message boxes shown since the last `messages`
 //   quit-state            running or ended
+//   close-window          close the window as its close box does
 // Setup steps (real files for the window to open):
 //   make-catalogue PATH N [SIZE...]   a catalogue of N numbered records, size classes cycling
 //   make-record PATH NAME SIZE        append one record (the catalogue is made when missing)
@@ -27,7 +28,8 @@
 //   locale NAME                       the default locale from now on (e.g. de_DE)
 //   count-records PATH                prints `records N`, read from the file without the engine
 //
-// Output, one line each; every text double-quoted with the same escapes as the input:
+// Output, one line each; every text double-quoted with the same escapes as the input, and the
+// run's temporary folder written as $TMP wherever it appears:
 //   show of a button, label or frame:  NAME text="&Store" enabled=0   (caption as written)
 //   show of a text box:                NAME text="..." enabled=1
 //   show of a menu item:               NAME text="&Open" enabled=1   (the separator's text is "-")
@@ -96,7 +98,7 @@ struct ScenarioError : std::runtime_error {
 class Driver {
 public:
     Driver(frmDataBase& window, test::ScriptedPrompts& prompts, std::function<void(const QString&)> print)
-        : m_window(window), m_prompts(prompts), m_print(std::move(print))
+        : m_window(window), m_prompts(prompts), m_output(std::move(print))
     {
         if (!m_tmp.isValid())
             Fail(QStringLiteral("cannot make a temporary folder"));
@@ -119,6 +121,7 @@ private:
     void Show(const QStringList& a);
     void Messages(const QStringList& a);
     void QuitState(const QStringList& a);
+    void CloseWindow(const QStringList& a);
     void MakeCatalogue(const QStringList& a);
     void MakeRecord(const QStringList& a);
     void MakePicture(const QStringList& a);
@@ -128,10 +131,13 @@ private:
     void CountRecords(const QStringList& a);
 
     QString ShowControl(const QString& name) const;
+    // Prints a line with the run's temporary folder written back as $TMP, so that expected
+    // output does not depend on where the folder was made.
+    void Print(const QString& line) const { m_output(QString(line).replace(m_tmp.path(), QStringLiteral("$TMP"))); }
 
     frmDataBase& m_window;
     test::ScriptedPrompts& m_prompts;
-    std::function<void(const QString&)> m_print;
+    std::function<void(const QString&)> m_output;
     QTemporaryDir m_tmp;
 };
 
@@ -147,6 +153,7 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("show"), {&Driver::Show, {1, 1}}},
         {QStringLiteral("messages"), {&Driver::Messages, {0, 0}}},
         {QStringLiteral("quit-state"), {&Driver::QuitState, {0, 0}}},
+        {QStringLiteral("close-window"), {&Driver::CloseWindow, {0, 0}}},
         {QStringLiteral("make-catalogue"), {&Driver::MakeCatalogue, {2, -1}}},
         {QStringLiteral("make-record"), {&Driver::MakeRecord, {3, 3}}},
         {QStringLiteral("make-picture"), {&Driver::MakePicture, {3, 4}}},
@@ -358,17 +365,17 @@ void Driver::Show(const QStringList& a)
 {
     const QString& name = a[0];
     if (name == QLatin1String("state"))
-        m_print(QStringLiteral("lCurrentRecord=%1 lTotalRecords=%2 vDatabaseName=%3 bReopenDatabase=%4")
+        Print(QStringLiteral("lCurrentRecord=%1 lTotalRecords=%2 vDatabaseName=%3 bReopenDatabase=%4")
                     .arg(m_window.CurrentRecord())
                     .arg(m_window.TotalRecords())
                     .arg(Quoted(m_window.DatabaseName()))
                     .arg(m_window.ReopenDatabase() ? 1 : 0));
     else if (name == QLatin1String("focus"))
-        m_print(QStringLiteral("focus name=") + Quoted(FocusName(m_window)));
+        Print(QStringLiteral("focus name=") + Quoted(FocusName(m_window)));
     else if (name == m_window.objectName())
-        m_print(name + QStringLiteral(" caption=") + Quoted(m_window.windowTitle()));
+        Print(name + QStringLiteral(" caption=") + Quoted(m_window.windowTitle()));
     else
-        m_print(ShowControl(name));
+        Print(ShowControl(name));
 }
 
 QString IconName(MessageIcon icon)
@@ -386,14 +393,19 @@ void Driver::Messages(const QStringList&)
 {
     const std::vector<test::ShownMessage> messages = m_prompts.TakeMessages();
     if (messages.empty())
-        m_print(QStringLiteral("messages none"));
+        Print(QStringLiteral("messages none"));
     for (const test::ShownMessage& m : messages)
-        m_print(QStringLiteral("message caption=%1 icon=%2 text=%3").arg(Quoted(m.caption), IconName(m.icon), Quoted(m.text)));
+        Print(QStringLiteral("message caption=%1 icon=%2 text=%3").arg(Quoted(m.caption), IconName(m.icon), Quoted(m.text)));
 }
 
 void Driver::QuitState(const QStringList&)
 {
-    m_print(m_window.Unloaded() ? QStringLiteral("ended") : QStringLiteral("running"));
+    Print(m_window.Unloaded() ? QStringLiteral("ended") : QStringLiteral("running"));
+}
+
+void Driver::CloseWindow(const QStringList&)
+{
+    m_window.close();
 }
 
 int Number(const QString& text, const char* what)
@@ -519,7 +531,7 @@ void Driver::CountRecords(const QStringList& a)
     const RawStmt count = PrepareRaw(db.get(), "SELECT COUNT(*) FROM tblImages", a[0]);
     if (sqlite3_step(count.get()) != SQLITE_ROW)
         Fail(QStringLiteral("cannot count the records of '%1'").arg(a[0]));
-    m_print(QStringLiteral("records %1").arg(sqlite3_column_int64(count.get(), 0)));
+    Print(QStringLiteral("records %1").arg(sqlite3_column_int64(count.get(), 0)));
 }
 
 struct Script {
