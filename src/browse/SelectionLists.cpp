@@ -4,7 +4,7 @@
 // shows its first record. A filter replaces the one in force before it.
 #include "frmDataBase.h"
 
-#include "TextForms.h"
+#include "browse/TextForms.h"
 
 #include <QListWidget>
 #include <QPushButton>

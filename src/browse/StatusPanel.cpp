@@ -4,7 +4,7 @@
 
 #include "ImageError.h"
 #include "StatusTexts.h"
-#include "TextForms.h"
+#include "browse/TextForms.h"
 
 #include <QLabel>
 #include <QLineEdit>
