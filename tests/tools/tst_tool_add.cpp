@@ -1,0 +1,328 @@
+// `add` on real folders: the records it writes are the window's records, a second run rewrites
+// instead of duplicating, unreadable files are skipped and named, folders are walked in name
+// order, bad arguments change nothing, and a killed run keeps every batch it finished.
+#include "CatalogueFixture.h"
+#include "PictureFactory.h"
+#include "ScriptedPrompts.h"
+#include "ToolRun.h"
+#include "frmDataBase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+QStringList Names(const std::vector<FixtureRecord>& records)
+{
+    QStringList names;
+    for (const FixtureRecord& record : records)
+        names.append(record.imageName);
+    return names;
+}
+
+void CompareExceptId(const FixtureRecord& actual, const FixtureRecord& expected)
+{
+    QCOMPARE(actual.imageName, expected.imageName);
+    QCOMPARE(actual.imageHeight, expected.imageHeight);
+    QCOMPARE(actual.imageWidth, expected.imageWidth);
+    QCOMPARE(actual.imageDate, expected.imageDate);
+    QCOMPARE(actual.thumbnailDate, expected.thumbnailDate);
+    QCOMPARE(actual.thumbnailSize, expected.thumbnailSize);
+    QVERIFY(!actual.thumbnailImage.isEmpty());
+    QCOMPARE(actual.thumbnailImage, expected.thumbnailImage);
+}
+
+// Opens `catalogue` in the real window, chooses `picture` with Select Image at `sizeClass` and
+// presses Store, as a person does.
+void StoreWithWindow(const QString& catalogue, const QString& picture, int sizeClass)
+{
+    ScriptedPrompts prompts;
+    frmDataBase window(prompts);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    prompts.QueueOpen(catalogue);
+    window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    window.findChild<QComboBox*>(QStringLiteral("lstThumbnailStoreSize"))->setCurrentText(QString::number(sizeClass));
+    prompts.QueueOpen(picture);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSeletImage")), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdStore")), Qt::LeftButton);
+    QVERIFY(prompts.TakeMessages().empty());
+    QVERIFY(!prompts.AnswersLeft());
+}
+
+} // namespace
+
+class tst_tool_add : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void storesTheRecordTheWindowStores_data();
+    void storesTheRecordTheWindowStores();
+    void secondRunRewritesEveryRecord();
+    void samePictureTwiceInOneRunIsStoredOnce();
+    void rewritesOnlyTheFirstOfTwoEqualKeys();
+    void skipsAndNamesUnreadableFiles_data();
+    void skipsAndNamesUnreadableFiles();
+    void walksFoldersInNameOrder();
+    void keepsThePathAsGivenNotResolved();
+    void refusesBadArgumentsAndChangesNothing_data();
+    void refusesBadArgumentsAndChangesNothing();
+    void killedRunKeepsFinishedBatches();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString picture(const QString& name, QSize size = {320, 240}, const char* format = "jpg", bool alpha = false)
+    {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        return WritePicture(path(name), size, format, alpha);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_tool_add::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_tool_add::storesTheRecordTheWindowStores_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("sizeClass");
+    QTest::addColumn<bool>("alreadyStored");
+
+    QTest::newRow("landscape JPEG") << "wide.jpg" << QSize(640, 480) << "jpg" << false << 100 << false;
+    QTest::newRow("portrait PNG with alpha") << "tall.png" << QSize(300, 500) << "png" << true << 60 << false;
+    QTest::newRow("quote in the name") << "O'Hara's.jpg" << QSize(800, 600) << "jpg" << false << 200 << false;
+    QTest::newRow("picture smaller than the size") << "tiny.gif" << QSize(50, 20) << "gif" << false << 100 << false;
+    QTest::newRow("rewrite of an older record") << "again.jpg" << QSize(400, 400) << "jpg" << false << 100 << true;
+}
+
+void tst_tool_add::storesTheRecordTheWindowStores()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QSize, size);
+    QFETCH(QString, format);
+    QFETCH(bool, alpha);
+    QFETCH(int, sizeClass);
+    QFETCH(bool, alreadyStored);
+
+    const QString source = picture(QStringLiteral("pictures/") + fileName, size, qPrintable(format), alpha);
+    std::vector<FixtureRecord> earlier;
+    if (alreadyStored)
+        earlier.push_back({source, 1, 2, QDateTime(QDate(2001, 1, 1), QTime()), QDateTime(QDate(2001, 1, 2), QTime()),
+                           static_cast<qint16>(sizeClass), {}, 0});
+    const QString byTool = MakeCatalogue(path("tool.mdb"), earlier);
+    const QString byWindow = MakeCatalogue(path("window.mdb"), earlier);
+
+    const ToolRun run = RunTool({"add", byTool, "--size", QString::number(sizeClass), source});
+    QCOMPARE(run.exitCode, 0);
+    StoreWithWindow(byWindow, source, sizeClass);
+    if (QTest::currentTestFailed())
+        return;
+
+    const std::vector<FixtureRecord> toolRecords = ReadRecords(byTool);
+    const std::vector<FixtureRecord> windowRecords = ReadRecords(byWindow);
+    QCOMPARE(toolRecords.size(), std::size_t(1));
+    QCOMPARE(windowRecords.size(), std::size_t(1));
+    CompareExceptId(toolRecords.front(), windowRecords.front());
+    QCOMPARE(toolRecords.front().imageWidth, qint16(size.width()));
+    QCOMPARE(toolRecords.front().imageHeight, qint16(size.height()));
+}
+
+void tst_tool_add::secondRunRewritesEveryRecord()
+{
+    picture("pictures/a.jpg");
+    picture("pictures/b.png", {200, 300}, "png");
+    const QString changed = picture("pictures/c.jpg", {100, 100});
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    QCOMPARE(RunTool({"add", catalogue, path("pictures")}).exitCode, 0);
+    const std::vector<FixtureRecord> first = ReadRecords(catalogue);
+    QCOMPARE(first.size(), std::size_t(3));
+
+    WritePicture(changed, {500, 250});
+    const ToolRun again = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains("Added 0, rewritten 3, skipped 0"), qPrintable(again.out));
+
+    const std::vector<FixtureRecord> second = ReadRecords(catalogue);
+    QCOMPARE(second.size(), first.size());
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        QCOMPARE(second[i].id, first[i].id);
+        QCOMPARE(second[i].imageName, first[i].imageName);
+    }
+    QCOMPARE(second[2].imageWidth, qint16(500));
+    QCOMPARE(second[2].imageHeight, qint16(250));
+    QVERIFY(second[2].thumbnailImage != first[2].thumbnailImage);
+}
+
+void tst_tool_add::samePictureTwiceInOneRunIsStoredOnce()
+{
+    const QString one = picture("pictures/one.jpg");
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunTool({"add", catalogue, one, path("pictures"), one});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Added 1, rewritten 2, skipped 0"), qPrintable(run.out));
+    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{one});
+}
+
+void tst_tool_add::rewritesOnlyTheFirstOfTwoEqualKeys()
+{
+    const QString source = picture("pictures/twice.jpg", {640, 480});
+    const QDateTime old(QDate(2003, 3, 3), QTime());
+    const QString catalogue = MakeCatalogue(path("c.mdb"), {{"/elsewhere/other.jpg", 7, 7, old, old, 100, {}, 0},
+                                                            {source, 1, 1, old, old, 100, {}, 0},
+                                                            {source, 2, 2, old, old, 100, {}, 0}});
+    const std::vector<FixtureRecord> before = ReadRecords(catalogue);
+
+    QCOMPARE(RunTool({"add", catalogue, source}).exitCode, 0);
+
+    const std::vector<FixtureRecord> after = ReadRecords(catalogue);
+    QCOMPARE(after.size(), std::size_t(3));
+    QCOMPARE(after[0].thumbnailImage, before[0].thumbnailImage);
+    QCOMPARE(after[1].imageWidth, qint16(640));
+    QVERIFY(after[1].thumbnailDate != old);
+    QCOMPARE(after[2].imageWidth, qint16(2));
+    QCOMPARE(after[2].thumbnailImage, before[2].thumbnailImage);
+}
+
+void tst_tool_add::skipsAndNamesUnreadableFiles_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("text under a picture's name") << "notes.jpg" << QByteArray("just some words\n");
+    QTest::newRow("empty file") << "empty.png" << QByteArray();
+    QTest::newRow("JPEG header only") << "cut.jpg" << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    QTest::newRow("not a picture at all") << "readme.txt" << QByteArray("Lumidex\n");
+}
+
+void tst_tool_add::skipsAndNamesUnreadableFiles()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+
+    const QString good = picture("pictures/good.jpg");
+    const QString bad = path("pictures/") + fileName;
+    WriteBytes(bad, bytes);
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Added 1, rewritten 0, skipped 1"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("skipped " + bad + ": "), qPrintable(run.out));
+    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{good});
+}
+
+void tst_tool_add::walksFoldersInNameOrder()
+{
+    const QString solo = picture("other/solo.jpg");
+    const QStringList inFolder{
+        picture("pictures/B.jpg"),        // capitals sort before small letters
+        picture("pictures/a/y/x.png", {90, 60}, "png"),
+        picture("pictures/a/z.jpg"),
+        picture("pictures/b.jpg"),
+        picture("pictures/c.gif", {40, 40}, "gif"),
+    };
+    picture("pictures/.hidden.jpg");
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    QCOMPARE(RunTool({"add", catalogue, solo, path("pictures")}).exitCode, 0);
+    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{solo} + inFolder);
+}
+
+void tst_tool_add::keepsThePathAsGivenNotResolved()
+{
+    picture("pictures/real.jpg");
+    QVERIFY(QFile::link(path("pictures"), path("linked")));
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    QCOMPARE(RunTool({"add", "c.mdb", "./linked/real.jpg"}, m_dir->path()).exitCode, 0);
+    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{path("linked/real.jpg")});
+}
+
+void tst_tool_add::refusesBadArgumentsAndChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // CAT: a catalogue, PIC: a picture, TEXT: a text file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("size not a number") << QStringList{"add", "CAT", "--size", "big", "PIC"} << 2 << "big";
+    QTest::newRow("size beyond 16 bits") << QStringList{"add", "CAT", "--size", "40000", "PIC"} << 2 << "40000";
+    QTest::newRow("size zero") << QStringList{"add", "CAT", "--size", "0", "PIC"} << 2 << "--size 0";
+    QTest::newRow("no pictures") << QStringList{"add", "CAT"} << 2 << "missing arguments";
+    QTest::newRow("unknown option") << QStringList{"add", "CAT", "--sise", "60", "PIC"} << 2 << "sise";
+    QTest::newRow("missing picture") << QStringList{"add", "CAT", "PIC", "nowhere/lost.jpg"} << 1 << "lost.jpg";
+    QTest::newRow("missing catalogue") << QStringList{"add", "absent.mdb", "PIC"} << 1 << "absent.mdb";
+    QTest::newRow("not a catalogue") << QStringList{"add", "TEXT", "PIC"} << 1 << "notes.txt";
+}
+
+void tst_tool_add::refusesBadArgumentsAndChangesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, named);
+
+    const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(2));
+    const QString text = path("notes.txt");
+    WriteBytes(text, "a list of pictures\n");
+    const QByteArray catalogueBefore = FileBytes(catalogue);
+    arguments.replaceInStrings(QRegularExpression("^CAT$"), catalogue);
+    arguments.replaceInStrings(QRegularExpression("^PIC$"), picture("pictures/p.jpg"));
+    arguments.replaceInStrings(QRegularExpression("^TEXT$"), text);
+
+    const ToolRun run = RunTool(arguments, m_dir->path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QCOMPARE(FileBytes(catalogue), catalogueBefore);
+    QCOMPARE(FileBytes(text), QByteArray("a list of pictures\n"));
+    QVERIFY(!QFileInfo::exists(path("absent.mdb")));
+}
+
+void tst_tool_add::killedRunKeepsFinishedBatches()
+{
+    constexpr int Pictures = 130;
+    for (int i = 0; i < Pictures; ++i)
+        picture(QStringLiteral("pictures/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), {640, 480});
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    // The tool names each picture only once its batch is committed: kill it once the first
+    // batch is named, while the next one is being made.
+    QProcess tool;
+    tool.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"add", catalogue, path("pictures")});
+    QByteArray printed;
+    while (printed.count("added ") < 50 && tool.waitForReadyRead(30'000))
+        printed += tool.readAllStandardOutput();
+    tool.kill();
+    tool.waitForFinished();
+    QVERIFY(printed.count("added ") >= 50);
+
+    const ToolRun check = RunTool({"check", catalogue});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.All()));
+    const qsizetype kept = qsizetype(ReadRecords(catalogue).size());
+    QVERIFY2(kept >= 50 && (kept % 50 == 0 || kept == Pictures), qPrintable(QString::number(kept)));
+
+    const ToolRun rest = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(rest.exitCode, 0);
+    QVERIFY2(rest.out.contains(QStringLiteral("Added %1, rewritten %2").arg(Pictures - kept).arg(kept)), qPrintable(rest.out));
+    QCOMPARE(qsizetype(ReadRecords(catalogue).size()), qsizetype(Pictures));
+}
+
+QTEST_MAIN(tst_tool_add)
+#include "tst_tool_add.moc"

@@ -1,0 +1,140 @@
+// `add FILE [--size N] PICTURE_OR_FOLDER...`: stores many thumbnails by the window's Store
+// rules. Worker threads make the records while this thread writes them in batches, each batch
+// in one transaction: an interrupted run keeps every batch it finished, and the catalogue is
+// never left half-written.
+#include "AddProgress.h"
+#include "CatalogueStore.h"
+#include "Commands.h"
+#include "PictureWalk.h"
+#include "ThumbnailPipeline.h"
+#include "ToolSupport.h"
+
+#include "DBEngine.h"
+#include "LumidexError.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace lumidex::tool {
+
+namespace {
+
+// Records per transaction: large enough that committing costs little, small enough that an
+// interruption loses only a few seconds of work.
+constexpr std::size_t BatchSize = 50;
+
+const CommandHelp Help{
+    QStringLiteral("add"),
+    QStringLiteral("FILE [--size N] PICTURE_OR_FOLDER..."),
+    QStringLiteral(
+        "Stores the thumbnail of every picture named, and of every picture in the folders named\n"
+        "(walked with their subfolders, in name order), in the catalogue FILE at size class N.\n"
+        "A picture already stored at that size class is rewritten, as the window's Store does;\n"
+        "files that cannot be read as pictures are skipped, and the summary says why.\n"
+        "Pictures are written in batches of 50, each batch completely or not at all.\n"
+        "\n"
+        "Options:\n"
+        "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
+        "  -h, --help   show this help")};
+
+struct Skipped {
+    QString path;
+    QString reason;
+};
+
+struct AddSummary {
+    qsizetype added = 0;
+    qsizetype rewritten = 0;
+    std::vector<Skipped> skipped;
+};
+
+void WriteBatch(Recordset& images, std::vector<ThumbnailRecord>& batch, AddSummary& summary,
+                AddProgress& progress)
+{
+    if (batch.empty())
+        return;
+    std::vector<StoreResult> results;
+    results.reserve(batch.size());
+    Transaction transaction(images);
+    for (const ThumbnailRecord& record : batch)
+        results.push_back(StoreRecord(images, record));
+    transaction.Commit();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        ++(results[i] == StoreResult::Added ? summary.added : summary.rewritten);
+        progress.Stored(batch[i].imageName, results[i]);
+    }
+    batch.clear();
+}
+
+void PrintSummary(const AddSummary& summary, qint16 sizeClass, const QString& file)
+{
+    PrintOut(QStringLiteral("Added %1, rewritten %2, skipped %3 at size class %4 in %5.")
+                 .arg(summary.added)
+                 .arg(summary.rewritten)
+                 .arg(summary.skipped.size())
+                 .arg(sizeClass)
+                 .arg(Quoted(file)));
+    for (const Skipped& skipped : summary.skipped)
+        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, skipped.reason));
+}
+
+int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs)
+{
+    Database catalogue = DBEngine().OpenDatabase(file);
+    Recordset images = catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"));
+    const QStringList pictures = CollectFiles(inputs);
+
+    // Two cores give about one core's throughput here, so a few workers suffice; the pictures
+    // in flight bound the memory, however many are listed.
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, 4);
+    ThumbnailPipeline pipeline(pictures, sizeClass, workers, 2 * workers + 2);
+    AddProgress progress(pictures.size(), isatty(STDERR_FILENO) != 0);
+    AddSummary summary;
+    std::vector<ThumbnailRecord> batch;
+    try {
+        while (std::optional<Thumbnailed> outcome = pipeline.Next()) {
+            progress.Made(outcome->path, outcome->skipReason);
+            if (!outcome->record) {
+                summary.skipped.push_back({outcome->path, outcome->skipReason});
+                continue;
+            }
+            batch.push_back(std::move(*outcome->record));
+            if (batch.size() >= BatchSize)
+                WriteBatch(images, batch, summary, progress);
+        }
+        WriteBatch(images, batch, summary, progress);
+    } catch (const Error& error) {
+        progress.Finish();
+        PrintSummary(summary, sizeClass, file);
+        return Fail(Help.name, QStringLiteral("%1\nStopped; the pictures counted above are stored, the rest are not.")
+                                   .arg(error.Description()));
+    }
+    progress.Finish();
+    PrintSummary(summary, sizeClass, file);
+    return ExitOk;
+}
+
+} // namespace
+
+int RunAdd(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"),
+                                        QStringLiteral("N"), QStringLiteral("100"));
+    parser.addOption(sizeOption);
+    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, -1))
+        return *exit;
+    const std::optional<qint16> sizeClass = ParseSizeClass(parser.value(sizeOption));
+    if (!sizeClass)
+        return UsageError(Help.name, QStringLiteral("--size %1: %2").arg(parser.value(sizeOption), SizeClassRule()));
+    QStringList inputs = parser.positionalArguments();
+    const QString file = inputs.takeFirst();
+    return RunGuarded(Help.name, [&] { return AddPictures(file, *sizeClass, inputs); });
+}
+
+} // namespace lumidex::tool

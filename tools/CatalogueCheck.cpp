@@ -1,0 +1,169 @@
+// Runs the checks with SQLite directly: the engine opens catalogues to work on them and refuses
+// damaged or foreign files early, while this check must look inside such files and say what is
+// wrong with them.
+#include "CatalogueCheck.h"
+
+#include "LumidexError.h"
+#include "ToolSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace lumidex::tool {
+
+namespace {
+
+constexpr qint64 CatalogueApplicationId = 0x4C554D58;  // 'LUMX'
+constexpr qint64 CatalogueFormatVersion = 1;
+const QStringList ImageColumns{"ID", "ImageName", "ImageHeight", "ImageWidth", "ImageDate", "ThumbnailDate", "ThumbnailSize"};
+const QStringList ThumbnailColumns{"ID", "ThumbnailImage"};
+
+struct CloseConnection {
+    void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// The rows of a pragma, every value as text; `code` is SQLite's result.
+struct Rows {
+    int code = SQLITE_OK;
+    QString error;
+    std::vector<QStringList> values;
+
+    bool Ok() const { return code == SQLITE_OK; }
+    QStringList Column(int index) const
+    {
+        QStringList column;
+        for (const QStringList& row : values)
+            column.append(row.value(index));
+        return column;
+    }
+};
+
+Rows Query(sqlite3* connection, const char* sql)
+{
+    Rows rows;
+    sqlite3_stmt* raw = nullptr;
+    rows.code = sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr);
+    const Statement statement(raw);
+    int step = rows.code == SQLITE_OK ? sqlite3_step(statement.get()) : rows.code;
+    while (step == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
+            row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), i))));
+        rows.values.push_back(row);
+        step = sqlite3_step(statement.get());
+    }
+    rows.code = step == SQLITE_DONE ? SQLITE_OK : step;
+    if (!rows.Ok())
+        rows.error = QString::fromUtf8(sqlite3_errmsg(connection));
+    return rows;
+}
+
+CheckItem ColumnsItem(sqlite3* connection)
+{
+    CheckItem item{QStringLiteral("tables"), true, {}};
+    const auto expect = [&](const char* table, const QStringList& columns) {
+        const Rows info = Query(connection, qPrintable(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))));
+        const QStringList found = info.Column(1);
+        if (found.isEmpty())
+            item.details.append(QStringLiteral("%1 is missing").arg(QLatin1String(table)));
+        else if (found != columns)
+            item.details.append(QStringLiteral("%1 has the columns %2, not %3")
+                                    .arg(QLatin1String(table), found.join(QStringLiteral(", ")), columns.join(QStringLiteral(", "))));
+    };
+    expect("tblImages", ImageColumns);
+    expect("tblThumbnails", ThumbnailColumns);
+    item.passed = item.details.isEmpty();
+    if (item.passed)
+        item.details.append(QStringLiteral("tblImages, tblThumbnails"));
+    return item;
+}
+
+CheckItem NumberItem(sqlite3* connection, const char* pragma, const QString& name, qint64 expected, const QString& shown)
+{
+    const Rows rows = Query(connection, pragma);
+    const qint64 value = rows.values.empty() ? 0 : rows.values.front().value(0).toLongLong();
+    if (value == expected)
+        return {name, true, {shown}};
+    return {name, false, {QStringLiteral("%1, expected %2").arg(value).arg(shown)}};
+}
+
+CheckItem IntegrityItem(sqlite3* connection, const Rows& integrity)
+{
+    if (!integrity.Ok())
+        return {QStringLiteral("integrity"), false, {integrity.error}};
+    if (integrity.Column(0) != QStringList{QStringLiteral("ok")})
+        return {QStringLiteral("integrity"), false, integrity.Column(0)};
+    // Thumbnails whose record is gone: each record and its thumbnail are written together.
+    const Rows orphans = Query(connection, "PRAGMA foreign_key_check(tblThumbnails)");
+    if (orphans.Ok() && !orphans.values.empty())
+        return {QStringLiteral("integrity"), false,
+                {QStringLiteral("%1 thumbnails belong to no record").arg(orphans.values.size())}};
+    return {QStringLiteral("integrity"), true, {QStringLiteral("ok")}};
+}
+
+} // namespace
+
+CheckReport CheckCatalogue(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(path)));
+    if (info.isDir())
+        throw Error(0, QStringLiteral("%1 is a folder, not a catalogue file").arg(Quoted(path)));
+
+    CheckReport report;
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Connection connection(raw);
+    if (opened != SQLITE_OK) {
+        report.reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("cannot open it");
+        return report;
+    }
+    sqlite3_busy_timeout(connection.get(), 3000);
+
+    // Reading the header tells an SQLite file from anything else.
+    const Rows header = Query(connection.get(), "PRAGMA application_id");
+    if (header.code == SQLITE_NOTADB) {
+        report.verdict = Verdict::NotACatalogue;
+        report.reason = QStringLiteral("not an SQLite database (%1)").arg(header.error);
+        return report;
+    }
+    if (header.code == SQLITE_CORRUPT) {
+        report.verdict = Verdict::Damaged;
+        report.items.push_back({QStringLiteral("integrity"), false, {header.error}});
+        return report;
+    }
+    if (!header.Ok()) {
+        report.reason = header.error;
+        return report;
+    }
+
+    const Rows integrity = Query(connection.get(), "PRAGMA integrity_check(20)");
+    if (!integrity.Ok() && integrity.code != SQLITE_CORRUPT) {
+        report.reason = integrity.error;  // locked, or no permission: nothing is known about the pages
+        return report;
+    }
+    report.items.push_back(IntegrityItem(connection.get(), integrity));
+    report.items.push_back(NumberItem(connection.get(), "PRAGMA application_id", QStringLiteral("application id"),
+                                      CatalogueApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
+    report.items.push_back(ColumnsItem(connection.get()));
+    report.items.push_back(NumberItem(connection.get(), "PRAGMA user_version", QStringLiteral("format version"),
+                                      CatalogueFormatVersion, QString::number(CatalogueFormatVersion)));
+
+    const bool formatOk = report.items[1].passed && report.items[2].passed && report.items[3].passed;
+    report.verdict = !report.items[0].passed ? Verdict::Damaged
+                   : !formatOk               ? Verdict::NotACatalogue
+                                             : Verdict::Sound;
+    return report;
+}
+
+} // namespace lumidex::tool

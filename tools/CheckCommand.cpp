@@ -1,0 +1,65 @@
+// `check FILE`: prints each check with its result and ends with one verdict line; the exit
+// status is 0 only for a sound catalogue.
+#include "CatalogueCheck.h"
+#include "Commands.h"
+#include "ToolSupport.h"
+
+namespace lumidex::tool {
+
+namespace {
+
+const CommandHelp Help{
+    QStringLiteral("check"),
+    QStringLiteral("FILE"),
+    QStringLiteral(
+        "Checks that FILE is a sound catalogue: SQLite's integrity check of every page, then the\n"
+        "catalogue format (application id, tables and columns, format version). Opens FILE\n"
+        "read-only and never changes it. Exit status 0 for a sound catalogue, 1 otherwise.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help   show this help")};
+
+QString VerdictText(const CheckReport& report, const QString& file)
+{
+    switch (report.verdict) {
+    case Verdict::Sound:
+        return QStringLiteral("%1: a sound catalogue.").arg(Quoted(file));
+    case Verdict::Damaged:
+        return QStringLiteral("%1: DAMAGED: the integrity check found faults; keep a copy before anything writes to it.")
+            .arg(Quoted(file));
+    case Verdict::NotACatalogue:
+        return QStringLiteral("%1: NOT A CATALOGUE%2.")
+            .arg(Quoted(file), report.reason.isEmpty() ? QString() : QStringLiteral(": ") + report.reason);
+    case Verdict::Unreadable:
+        break;
+    }
+    return QStringLiteral("%1: could not be checked: %2").arg(Quoted(file), report.reason);
+}
+
+int Check(const QString& file)
+{
+    const CheckReport report = CheckCatalogue(file);
+    for (const CheckItem& item : report.items) {
+        const QString label = (item.name + QLatin1Char(':')).leftJustified(16);
+        const QString first = item.details.value(0);
+        PrintOut(label + (item.passed ? QStringLiteral("ok") : QStringLiteral("FAILED")) +
+                 (first.isEmpty() || first == QLatin1String("ok") ? QString() : QStringLiteral(" - ") + first));
+        for (qsizetype i = 1; i < item.details.size(); ++i)
+            PrintOut(QString(16, QLatin1Char(' ')) + item.details.at(i));
+    }
+    PrintOut(VerdictText(report, file));
+    return report.verdict == Verdict::Sound ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
+int RunCheck(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+        return *exit;
+    const QString file = parser.positionalArguments().constFirst();
+    return RunGuarded(Help.name, [&] { return Check(file); });
+}
+
+} // namespace lumidex::tool

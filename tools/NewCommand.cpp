@@ -1,0 +1,59 @@
+// `new FILE`: makes an empty catalogue, and never touches a file that is already there.
+#include "Commands.h"
+#include "ToolSupport.h"
+
+#include "DBEngine.h"
+#include "EngineError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumidex::tool {
+
+namespace {
+
+const CommandHelp Help{
+    QStringLiteral("new"),
+    QStringLiteral("FILE"),
+    QStringLiteral(
+        "Makes FILE an empty catalogue, ready for 'lumidex-catalogue add' and for the window's\n"
+        "File, Open. Refuses a FILE that already exists, whatever it holds.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help   show this help")};
+
+int CreateEmpty(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists() || info.isSymLink())
+        return Fail(Help.name, QStringLiteral("%1 already exists; choose a new file name").arg(Quoted(file)));
+    if (!info.absoluteDir().exists())
+        return Fail(Help.name, QStringLiteral("cannot make %1: the folder %2 does not exist")
+                                   .arg(Quoted(file), Quoted(info.absolutePath())));
+    try {
+        DBEngine().CreateCatalogue(file);
+    } catch (const EngineError& error) {
+        // The file did not exist a moment ago: whatever a failed creation left behind is ours.
+        if (error.Number() != EngineErrorNumber::DatabaseExists) {
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+        throw;
+    }
+    PrintOut(QStringLiteral("Made the empty catalogue %1").arg(Quoted(QFileInfo(file).absoluteFilePath())));
+    return ExitOk;
+}
+
+} // namespace
+
+int RunNew(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+        return *exit;
+    const QString file = parser.positionalArguments().constFirst();
+    return RunGuarded(Help.name, [&] { return CreateEmpty(file); });
+}
+
+} // namespace lumidex::tool
