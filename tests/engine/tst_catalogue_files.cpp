@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -128,6 +130,42 @@ QString DiskFullChild(const QString& folder, const QString& source)
     return failures;
 }
 
+// Fills a catalogue under a file size limit: writes fail with EFBIG, an input/output error that
+// is not a full disk. Once the limit is lifted the catalogue holds exactly the stored records.
+QString FileLimitChild(const QString& folder)
+{
+    QString failures;
+    const QString path = folder + "/limited.mdb";
+    DBEngine().CreateCatalogue(path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 300 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int stored = 0;
+    {
+        Database db = DBEngine().OpenDatabase(path);
+        Recordset rs = db.OpenRecordset("Select * from tblImages");
+        std::optional<EngineError> raised;
+        for (; stored < 100 && !raised; ++stored) {
+            rs.AddNew();
+            rs.SetFieldValue("ImageName", PictureName(stored));
+            rs.SetFieldValue("ThumbnailImage", QByteArray(32 * 1024, 'z'));
+            raised = Raised([&] { rs.Update(); });
+        }
+        failures += Expect("Update", raised, DiskError, path);
+    }
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const qint32 count = DBEngine().OpenDatabase(path).OpenRecordset("Select * from tblImages").RecordCount();
+    if (count != stored - 1)
+        failures += QStringLiteral("%1 records stored, %2 in the file\n").arg(stored - 1).arg(count);
+    if (!IntegrityOk(path))
+        failures += "the catalogue failed its integrity check\n";
+    return failures;
+}
+
 int RunChild(const QByteArray& which)
 {
     std::fputs("child-started\n", stdout);
@@ -135,8 +173,12 @@ int RunChild(const QByteArray& which)
     const QString path = qEnvironmentVariable("LUMIDEX_ENGINE_CHILD_PATH");
     QString failures;
     try {
-        failures = which == "readonly" ? ReadOnlyChild(path)
-                                       : DiskFullChild(path, qEnvironmentVariable("LUMIDEX_ENGINE_CHILD_SOURCE"));
+        if (which == "readonly")
+            failures = ReadOnlyChild(path);
+        else if (which == "filelimit")
+            failures = FileLimitChild(path);
+        else
+            failures = DiskFullChild(path, qEnvironmentVariable("LUMIDEX_ENGINE_CHILD_SOURCE"));
     } catch (const std::exception& error) {
         failures = QStringLiteral("unexpected error: %1").arg(QString::fromUtf8(error.what()));
     }
@@ -182,6 +224,7 @@ private slots:
     void lockedByAnotherConnection();
     void readOnlyFileAsUnprivilegedUser();
     void diskFull();
+    void writeErrorUnderFileSizeLimit();
 };
 
 void tst_CatalogueFiles::refusesWhatIsNotACatalogue_data()
@@ -428,6 +471,17 @@ void tst_CatalogueFiles::diskFull()
         QSKIP(qPrintable("a small tmpfs cannot be mounted here (needs root): " + child.errors));
     QVERIFY2(child.exitCode == 0, qPrintable(child.errors));
     QVERIFY(IntegrityOk(source));
+}
+
+void tst_CatalogueFiles::writeErrorUnderFileSizeLimit()
+{
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LUMIDEX_ENGINE_CHILD", "filelimit");
+    environment.insert("LUMIDEX_ENGINE_CHILD_PATH", folder.path());
+    const ChildResult child = RunSelf(QCoreApplication::applicationFilePath(), {}, environment);
+    QVERIFY(child.started);
+    QVERIFY2(child.exitCode == 0, qPrintable(child.errors));
 }
 
 int main(int argc, char** argv)

@@ -27,6 +27,9 @@ std::shared_ptr<Connection> Connection::Open(const QString& file, std::chrono::m
         connection->Fail(rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+    // Debian builds SQLite to overwrite freed space, which makes deleting many records several
+    // times slower; compaction drops freed pages anyway.
+    connection->Execute("PRAGMA secure_delete=OFF");
     return connection;
 }
 

@@ -33,6 +33,9 @@ public:
     Recordset& operator=(Recordset&&) noexcept;
     ~Recordset();
 
+    // Every move drops a pending AddNew or Edit, as DAO does. After Delete there is no current
+    // record (reading a field raises RecordDeleted); MoveNext then goes to the record that
+    // followed the deleted one, MovePrevious to the one before it.
     void MoveFirst();     // NoCurrentRecord when empty
     void MoveLast();      // NoCurrentRecord when empty
     void MoveNext();      // past the last record: no current record; NoCurrentRecord when already past it
@@ -54,13 +57,18 @@ public:
     void AddNew();
     void Edit();
     void SetFieldValue(const QString& column, const QVariant& value);
-    void Update();        // writes the record and its thumbnail in one transaction
+    // Writes the record and its thumbnail in one transaction (a savepoint inside an outer
+    // Transaction). An added record's key goes to the end and the position stays where it was;
+    // after Edit it stays on the edited record. On failure the edit stays pending.
+    void Update();
     void CancelUpdate();
     bool EditPending() const;
 
     void Delete();        // removes the current record (and its thumbnail)
 
-    void FindFirst(const QString& criteria);  // CriteriaSyntax for a text it cannot parse
+    // Makes the first match in record-source order current; without a match NoMatch() is true
+    // and the position stays where it was. CriteriaSyntax for a text it cannot parse.
+    void FindFirst(const QString& criteria);
     bool NoMatch() const;
 
     void Close();

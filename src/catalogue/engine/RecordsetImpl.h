@@ -8,6 +8,7 @@
 #include "Recordset.h"
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct Recordset::Impl {
     std::vector<const engine::ColumnDef*> columns;
     bool distinct = false;
 
-    std::vector<qint64> keys;            // dynaset: the records, in record-source order
+    std::deque<qint64> keys;             // dynaset: the records, in record-source order; a deque, so
+                                         // that deleting the first record, as Delete All does, is cheap
     bool keysAscending = true;           // false once an added key is lower than the last one
     std::vector<QVariant> values;        // DISTINCT: the rows of values, typed, one after another
 
