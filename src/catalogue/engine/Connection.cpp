@@ -69,8 +69,10 @@ void CheckIsSqliteFile(const QString& file)
     const QFileInfo info(file);
     if (!info.exists())
         Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(file)));
+    if (info.isDir())
+        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(file)));
     if (!info.isFile())
-        Raise(NotAFile, QStringLiteral("%1 is a folder or a device, not a catalogue file.").arg(Quoted(file)));
+        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(file)));
     // SQLite would take an empty file for an empty database and write a schema into it.
     if (info.size() == 0)
         Raise(NotACatalogue, QStringLiteral("The file %1 is empty; it is not a Lumidex catalogue.").arg(Quoted(file)));
