@@ -27,6 +27,9 @@ constexpr qint64 kMaxReducibleArea = qint64(40000) * 40000;
 // after decode it once.
 constexpr qint64 kMaxKeptReducedBytes = qint64(16) << 20;
 constexpr int kJpegQuality = 85;
+// A fixed density (96 dpi) in every stored thumbnail: left to QImage it follows the screen, or
+// the lack of one, and the window and the command-line companion would store different bytes.
+constexpr int kThumbnailDotsPerMeter = 3780;
 
 [[noreturn]] void Fail(int number, const QString& text)
 {
@@ -55,6 +58,12 @@ bool IsJpeg(const QByteArray& format)
 QString SubjectFor(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("The stored thumbnail") : QStringLiteral("The picture '%1'").arg(name);
+}
+
+// For data that may not be a picture at all.
+QString FileSubjectFor(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("The stored thumbnail") : QStringLiteral("The file '%1'").arg(name);
 }
 
 // libjpeg fills a JPEG whose data stops early with grey and only warns, so we walk the
@@ -204,7 +213,7 @@ PictureSource PictureSource::FromBytes(const QByteArray& bytes, const QString& n
 {
     const QString subject = SubjectFor(name);
     if (bytes.isEmpty())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is empty: it holds no picture.").arg(subject));
+        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is empty: it holds no picture.").arg(FileSubjectFor(name)));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -212,7 +221,8 @@ PictureSource PictureSource::FromBytes(const QByteArray& bytes, const QString& n
     reader.setAutoTransform(true);
     if (!reader.canRead())
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).").arg(subject));
+             QStringLiteral("%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).")
+                 .arg(FileSubjectFor(name)));
     PictureSource source;
     source.m_path = name;
     source.m_bytes = bytes;
@@ -312,7 +322,10 @@ QByteArray EncodeThumbnail(const QImage& image)
     QImageWriter writer(&buffer, transparent ? "png" : "jpeg");
     if (!transparent)
         writer.setQuality(kJpegQuality);
-    if (!writer.write(transparent ? image : image.convertToFormat(QImage::Format_RGB32)))
+    QImage stored = transparent ? image : image.convertToFormat(QImage::Format_RGB32);
+    stored.setDotsPerMeterX(kThumbnailDotsPerMeter);
+    stored.setDotsPerMeterY(kThumbnailDotsPerMeter);
+    if (!writer.write(stored))
         Fail(ImageErrorNumber::CannotEncode, QStringLiteral("The thumbnail cannot be encoded: %1.").arg(writer.errorString()));
     return bytes;
 }
