@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 // The icon lives in this static library's resources, which the linker keeps only when asked.
 static void InitWindowResources()
@@ -149,6 +151,19 @@ QFont WindowFont(const QWidget& window)
     return font;
 }
 
+// The classic style draws a frame's title on its border line, as the layout expects: the
+// controls placed just under a frame's top edge then sit inside the frame, not across its line.
+void UseClassicStyle(QWidget& window)
+{
+    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
+    if (!classic)
+        return;
+    classic->setParent(&window);
+    window.setStyle(classic);
+    for (QWidget* child : window.findChildren<QWidget*>())
+        child->setStyle(classic);
+}
+
 } // namespace
 
 frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
@@ -165,6 +180,7 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
     CreateControls();
     CreateMenu();
     WireEvents();
+    UseClassicStyle(*this);
     setFont(WindowFont(*this));
     // Nothing moves at run time: the client area keeps its size and the window cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -19,6 +19,7 @@
 //   messages              the message boxes shown since the last `messages`
 //   quit-state            running or ended
 //   close-window          close the window as its close box does
+//   grab PATH             save a PNG picture of the window as it is drawn now
 // Setup steps (real files for the window to open):
 //   make-catalogue PATH N [SIZE...]   a catalogue of N numbered records, size classes cycling
 //   make-record PATH NAME SIZE        append one record (the catalogue is made when missing)
@@ -122,6 +123,7 @@ private:
     void Messages(const QStringList& a);
     void QuitState(const QStringList& a);
     void CloseWindow(const QStringList& a);
+    void Grab(const QStringList& a);
     void MakeCatalogue(const QStringList& a);
     void MakeRecord(const QStringList& a);
     void MakePicture(const QStringList& a);
@@ -154,6 +156,7 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("messages"), {&Driver::Messages, {0, 0}}},
         {QStringLiteral("quit-state"), {&Driver::QuitState, {0, 0}}},
         {QStringLiteral("close-window"), {&Driver::CloseWindow, {0, 0}}},
+        {QStringLiteral("grab"), {&Driver::Grab, {1, 1}}},
         {QStringLiteral("make-catalogue"), {&Driver::MakeCatalogue, {2, -1}}},
         {QStringLiteral("make-record"), {&Driver::MakeRecord, {3, 3}}},
         {QStringLiteral("make-picture"), {&Driver::MakePicture, {3, 4}}},
@@ -406,6 +409,12 @@ void Driver::QuitState(const QStringList&)
 void Driver::CloseWindow(const QStringList&)
 {
     m_window.close();
+}
+
+void Driver::Grab(const QStringList& a)
+{
+    if (!m_window.grab().save(a[0], "PNG"))
+        Fail(QStringLiteral("cannot write the picture '%1'").arg(a[0]));
 }
 
 int Number(const QString& text, const char* what)
