@@ -22,11 +22,6 @@ namespace {
 
 constexpr QStringView DateFormat = u"yyyy-MM-dd'T'HH:mm:ss";
 
-int ColumnPlace(const ColumnDef& column)
-{
-    return ColumnIndex(column);
-}
-
 QByteArray PlainColumnList()
 {
     QByteArray list;
@@ -263,7 +258,7 @@ QVariant Recordset::Impl::Stored(const ColumnDef& column)
 QVariant Recordset::Impl::CurrentValue(const ColumnDef& column)
 {
     if (pending != Pending::None) {
-        const auto& buffered = buffer[static_cast<std::size_t>(ColumnPlace(column))];
+        const auto& buffered = buffer[static_cast<std::size_t>(ColumnIndex(column))];
         if (buffered)
             return Typed(column, *buffered);
         if (pending == Pending::AddNew)
@@ -286,7 +281,7 @@ qint64 Recordset::Impl::Insert()
     }
     QVariant thumbnail;
     for (const ColumnDef& column : Columns) {
-        const QVariant value = buffer[static_cast<std::size_t>(ColumnPlace(column))].value_or(QVariant());
+        const QVariant value = buffer[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
         if (column.plainIndex < 0)
             thumbnail = value;
         else
@@ -305,7 +300,7 @@ void Recordset::Impl::Rewrite(qint64 key)
     QByteArray assignments;
     std::vector<QVariant> parameters;
     for (const ColumnDef& column : Columns) {
-        const auto& value = buffer[static_cast<std::size_t>(ColumnPlace(column))];
+        const auto& value = buffer[static_cast<std::size_t>(ColumnIndex(column))];
         if (column.plainIndex < 0 || !value)
             continue;
         assignments += (assignments.isEmpty() ? "" : ", ") + QByteArray(column.name) + " = ?";
@@ -319,7 +314,7 @@ void Recordset::Impl::Rewrite(qint64 key)
     update.Run();
     if (sqlite3_changes(connection->Handle()) == 0)
         Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
-    const auto& thumbnail = buffer[static_cast<std::size_t>(ColumnPlace(*FindColumn(u"ThumbnailImage")))];
+    const auto& thumbnail = buffer[static_cast<std::size_t>(ColumnIndex(ThumbnailColumn))];
     if (!thumbnail)
         return;
     Statement upsert(*connection, "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2) "
@@ -513,7 +508,7 @@ void Recordset::Edit()
     r.RequireWritable();
     r.DropPending();
     r.RequireCurrent();
-    r.Stored(Columns[0]);  // the record must still exist; this also loads it
+    r.Stored(ImageNameColumn);  // the record must still exist; this also loads it
     r.pending = Impl::Pending::Edit;
 }
 
@@ -523,7 +518,7 @@ void Recordset::SetFieldValue(const QString& name, const QVariant& value)
     const ColumnDef& column = r.Selected(name);
     if (r.pending == Impl::Pending::None)
         Raise(UpdateWithoutEdit, QStringLiteral("A field can only be changed after AddNew or Edit."));
-    r.buffer[static_cast<std::size_t>(ColumnPlace(column))] = Storable(column, value);
+    r.buffer[static_cast<std::size_t>(ColumnIndex(column))] = Storable(column, value);
 }
 
 void Recordset::Update()
@@ -531,7 +526,7 @@ void Recordset::Update()
     Impl& r = Impl::Live(d);
     if (r.pending == Impl::Pending::None)
         Raise(UpdateWithoutEdit, QStringLiteral("There is no new or changed record to save; use AddNew or Edit first."));
-    const auto& name = r.buffer[static_cast<std::size_t>(ColumnPlace(Columns[0]))];
+    const auto& name = r.buffer[static_cast<std::size_t>(ColumnIndex(ImageNameColumn))];
     if ((r.pending == Impl::Pending::AddNew && !(name && name->isValid())) || (name && !name->isValid()))
         Raise(FieldRequired, QStringLiteral("The field ImageName cannot be empty; every record needs an image name."));
     Savepoint savepoint(*r.connection);

@@ -29,6 +29,8 @@ inline constexpr std::array<ColumnDef, 7> Columns{{
     {"ThumbnailSize", ColumnKind::Int16, 5},
 }};
 inline constexpr int PlainColumnCount = 6;
+inline constexpr const ColumnDef& ImageNameColumn = Columns[0];
+inline constexpr const ColumnDef& ThumbnailColumn = Columns[1];
 
 // The column of that name (matched without regard to letter case), or nullptr.
 const ColumnDef* FindColumn(QStringView name);
