@@ -153,9 +153,9 @@ inline void MakeReadableToAll(const QString& folder)
 }
 
 // Runs the scenario driver on `steps` as the unprivileged user "nobody", for whom the files made
-// by the tests are read-only (running as root, the tests could write any file). Returns what it
-// printed.
-inline QString RunScenarioAsNobody(const QString& folder, const QString& steps)
+// by the tests are read-only (running as root, the tests could write any file) except
+// `writableFile`, which anyone may write though its folder stays closed. Returns what it printed.
+inline QString RunScenarioAsNobody(const QString& folder, const QString& steps, const QString& writableFile = {})
 {
     const QString script = QDir(folder).filePath(QStringLiteral("steps.scn"));
     QFile file(script);
@@ -163,6 +163,9 @@ inline QString RunScenarioAsNobody(const QString& folder, const QString& steps)
         qFatal("cannot write %s", qPrintable(script));
     file.close();
     MakeReadableToAll(folder);
+    if (!writableFile.isEmpty())
+        QFile::setPermissions(writableFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ReadOther | QFile::WriteOther);
     QProcess driver;
     driver.setProcessChannelMode(QProcess::SeparateChannels);
     driver.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(ReadRecords(catalogue).size(), 5u);
     }
 
-    // Run as a user who may read the catalogue but not write in its folder.
+    // Run as a user who may write the catalogue but not its folder, where the copy would go.
     void folderNotWritable()
     {
         const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(5));
@@ -200,9 +200,11 @@ private slots:
         const QString output = RunScenarioAsNobody(
             m_dir.path(), QStringLiteral("answer-open \"%1\"\nclick mnuFileOpen\nclick cmdCompactDatabase\nmessages\n"
                                          "show lblCurrentTotalRecords\n")
-                              .arg(catalogue));
+                              .arg(catalogue),
+            catalogue);
         QVERIFY2(output.count(QStringLiteral("message caption=")) == 1, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("not compacted")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral(".cat.mdb.lumidex-compact")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("text=\"1/5\"")), qPrintable(output));
         QCOMPARE(Contents(catalogue), before);
         QCOMPARE(FolderEntries(m_dir.path()), (QStringList{QStringLiteral("cat.mdb"), QStringLiteral("steps.scn")}));
