@@ -155,13 +155,14 @@ int main(int argc, char** argv)
                 kPictureSize.height(), QFile(jpeg).size() / 1e6, QFile(png).size() / 1e6, QFile(tiff).size() / 1e6);
 
     // Holding a picture's bytes means touching that much fresh memory; on some virtual machines
-    // that alone costs as much as decoding, so the figure is printed for context.
-    const qint64 jpegBytes = QFile(jpeg).size();
-    const double touch = MedianMs(5, [&] {
-        QByteArray fresh(jpegBytes, Qt::Uninitialized);
+    // that alone costs as much as decoding, so the figure is printed for context. 64 MB lies
+    // above the allocator's largest reuse threshold, so every run gets fresh pages.
+    constexpr qint64 kTouchBytes = qint64(64) << 20;
+    const double touch = MedianMs(3, [&] {
+        QByteArray fresh(kTouchBytes, Qt::Uninitialized);
         std::memset(fresh.data(), 1, size_t(fresh.size()));
     });
-    std::printf("Touching %.1f MB of fresh memory (the JPEG's size) takes %.1f ms on this machine.\n\n", jpegBytes / 1e6, touch);
+    std::printf("Touching fresh memory costs %.2f ms per MB on this machine.\n\n", touch / 64);
 
     std::printf("Choosing a JPEG (load, size, ResizeImage %d, SaveBytes), median of 9:\n", kSizeClass);
     const double choose = MedianMs(9, [&] { ChoosePath(jpeg); });

@@ -150,6 +150,12 @@ void CheckDecodable(const QString& subject, const QByteArray& format, QSize stor
                  .arg((needed + (1 << 20) - 1) >> 20).arg(DecodeBudgetBytes() >> 20));
 }
 
+QString NotAPictureText(const QString& name)
+{
+    return QStringLiteral("%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).")
+        .arg(FileSubjectFor(name));
+}
+
 bool IsComplete(const QByteArray& format, const QByteArray& bytes)
 {
     if (IsJpeg(format))
@@ -203,6 +209,10 @@ PictureSource PictureSource::Load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be read: %2.").arg(path, file.errorString()));
+    // The header tells whether this is a picture at all before a large file is read whole.
+    if (info.size() > 0 && !QImageReader(&file).canRead())
+        Fail(ImageErrorNumber::CannotRead, NotAPictureText(path));
+    file.seek(0);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be read: %2.").arg(path, file.errorString()));
@@ -220,9 +230,7 @@ PictureSource PictureSource::FromBytes(const QByteArray& bytes, const QString& n
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).")
-                 .arg(FileSubjectFor(name)));
+        Fail(ImageErrorNumber::CannotRead, NotAPictureText(name));
     PictureSource source;
     source.m_path = name;
     source.m_bytes = bytes;
