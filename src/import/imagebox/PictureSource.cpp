@@ -270,6 +270,14 @@ QImage PictureSource::FittedInto(QSize box) const
 
 QImage PictureSource::ScaledTo(QSize target) const
 {
+    // A typed size class can ask for a picture far larger than any source; it gets the same
+    // memory budget as a decode.
+    const qint64 targetBytes = DecodedBytes(target, QImage::Format_ARGB32);
+    if (targetBytes > DecodeBudgetBytes())
+        Fail(ImageErrorNumber::TooLarge,
+             QStringLiteral("%1 cannot be scaled to %2 x %3 pixels: that would need %4 MB, more than %5 MB.")
+                 .arg(SubjectFor(m_path)).arg(target.width()).arg(target.height())
+                 .arg((targetBytes + (1 << 20) - 1) >> 20).arg(DecodeBudgetBytes() >> 20));
     // The picture is reduced by 1/2, 1/4 or 1/8 first, to the coarsest scale that still has
     // twice the target's detail, so that the smooth scale which finishes the job has pixels to
     // average: a JPEG decoder does this while decoding, the other formats right after it.
