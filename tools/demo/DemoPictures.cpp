@@ -74,13 +74,13 @@ void DrawBadge(QPainter& painter, QSize size, int index)
     painter.drawRoundedRect(box, 18, 18);
 }
 
-void DrawLabel(QPainter& painter, QSize size, int number)
+void DrawLabel(QPainter& painter, QSize size, int number, const QColor& colour)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(std::max(9, std::min(size.width(), size.height()) / 12));
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(colour);
     painter.drawText(QRect(QPoint(0, 0), size).adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom,
                      QStringLiteral("Demo %1  %2 x %3").arg(number, 2, 10, QLatin1Char('0')).arg(size.width()).arg(size.height()));
 }
@@ -100,7 +100,7 @@ bool WritePicture(const QDir& folder, int index)
             DrawBadge(painter, size, index);
         else
             DrawLandscape(painter, size, index);
-        DrawLabel(painter, size, index + 1);
+        DrawLabel(painter, size, index + 1, transparent ? QColor(40, 40, 60) : QColor(Qt::white));
     }
     const QString name = QStringLiteral("%1-%2-%3x%4.%5")
                              .arg(index + 1, 2, 10, QLatin1Char('0'))
