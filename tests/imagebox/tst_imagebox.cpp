@@ -382,6 +382,9 @@ void TestImageBox::operationsNeedAPicture()
 
     QVERIFY(box.LoadFile(WritePicture(PathFor(QStringLiteral("cleared.png")), {90, 60}, "png")));
     QCOMPARE(ImageErrorNumberOf([&] { box.ResizeImage(0, 0); }), ImageErrorNumber::BadSize);
+    // A typed size class far beyond any screen would need gigabytes.
+    QCOMPARE(ImageErrorNumberOf([&] { box.ResizeImage(32767, 32767); }), ImageErrorNumber::TooLarge);
+    QCOMPARE(box.DisplayedPicture().size(), QSize(90, 60));
     box.SetDisplayedPicture(QImage());
     QVERIFY(box.DisplayedPicture().isNull());
     QCOMPARE(ImageErrorNumberOf([&] { box.SaveBytes(4); }), ImageErrorNumber::NoPicture);
