@@ -83,6 +83,9 @@ frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
     } catch (const Error& e) {
         ShowFailure(NamingFile(e.Description(), vDatabaseName));
         return OpenOutcome::Failed;
+    } catch (const std::exception& e) {
+        ShowFailure(NamingFile(QString::fromLocal8Bit(e.what()), vDatabaseName));
+        return OpenOutcome::Failed;
     }
     const OpenOutcome outcome = RunOpenSteps();
     // An opening inside the steps may have reported a failure and gone on with an older
@@ -164,7 +167,7 @@ void frmDataBase::ResetToStart()
 
 void frmDataBase::RecoverAfterFailure(bool recordSourceSuspect)
 {
-    if (m_recovering || vDatabaseName.isEmpty() || !recordSourceSuspect)
+    if (m_recovering || m_unloaded || vDatabaseName.isEmpty() || !recordSourceSuspect)
         return;
     m_recovering = true;
     bReopenDatabase = false;
