@@ -205,7 +205,7 @@ void SelectionListsTest::hundredThousandDistinctNames()
     constexpr int Count = 100000;
     const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
     std::vector<FixtureRecord> records = NumberedRecords(Count, {60, 100, 150, 200});
-    const QByteArray thumbnail = ThumbnailBytes({60, 45});
+    const QByteArray thumbnail = ThumbnailBytes({4, 3});  // tiny: the file stays small and quick to write
     // Names of one width, so that the engine's order by value is also the records' order.
     for (std::size_t index = 0; index < records.size(); ++index) {
         records[index].imageName = QStringLiteral("/pictures/large/%1.jpg").arg(index, 6, 10, QChar(u'0'));
