@@ -83,7 +83,7 @@ private slots:
 };
 
 // Each step is "operation=expectation". Operations: open first last next prev delete add read
-// edit count. Expectations: "N@P" (record picN at position P), BOF, EOF, EMPTY, DEL, a count
+// edit count, and findN (FindFirst of record picN; without a match the position stays). Expectations: "N@P" (record picN at position P), BOF, EOF, EMPTY, DEL, a count
 // for "count", or E<number> for an engine error.
 void tst_Recordset::cursor_data()
 {
@@ -110,6 +110,10 @@ void tst_Recordset::cursor_data()
     row("add at the end of file", 2, "last=2@1 next=EOF add=EOF prev=100@2");
     row("add after a delete", 3, "next=2@1 delete=DEL add=DEL next=3@1 last=100@2 count=3");
     row("edit stays on the record", 4, "next=2@1 edit=2@1 last=4@3");
+    row("find in an empty source", 0, "find1=EMPTY");
+    row("find from the end of file", 3, "last=3@2 next=EOF find1=1@0 find3=3@2");
+    row("find a deleted record", 3, "next=2@1 delete=DEL find2=DEL find3=3@1");
+    row("find an added record", 2, "add=1@0 find100=100@2 first=1@0");
 }
 
 void tst_Recordset::CheckState(Recordset& rs, const QString& expected)
@@ -142,6 +146,7 @@ void tst_Recordset::RunStep(Recordset& rs, const QString& step, int& added)
         else if (op == u"prev") rs.MovePrevious();
         else if (op == u"delete") rs.Delete();
         else if (op == u"read") rs.FieldValue("ThumbnailSize");
+        else if (op.startsWith(u"find")) rs.FindFirst(QStringLiteral("ImageName = '%1'").arg(PictureName(op.mid(4).toInt())));
         else if (op == u"edit") {
             rs.Edit();
             rs.SetFieldValue("ImageWidth", 1);
