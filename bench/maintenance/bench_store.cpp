@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     std::printf("  click to stored record on show   %8.1f ms   goal 600 ms   ratio %.2f\n", median(totals), median(totals) / 600.0);
     for (const auto& [name, values] : steps)
         std::printf("    %-30s %8.2f ms\n", qPrintable(name), median(values));
-    const double write = median(steps[QStringLiteral("find and write")]);
+    const double write = median(steps[QStringLiteral("write: find")]) + median(steps[QStringLiteral("write: store")]) +
+                         median(steps[QStringLiteral("write: commit")]);
     std::printf("  the write (lookup + add, one transaction) %6.2f ms   goal 5 ms   ratio %.2f\n", write, write / 5.0);
     std::printf("  bare SQLite lookup + insert, one transaction %6.2f ms   ours/bare %.1f\n", median(bare), write / median(bare));
     return 0;

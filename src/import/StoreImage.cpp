@@ -80,11 +80,13 @@ void frmDataBase::cmdStore_Click()
         {
             Transaction transaction(*rsImages);
             const bool found = FindImage(record->imageName, record->thumbnailSize);
+            timer.Step("write: find");
             StoreThumbnail(!found, *record);
+            timer.Step("write: store");
             transaction.Commit();
         }
         stored = true;
-        timer.Step("find and write");
+        timer.Step("write: commit");
 
         cmdMoveLast_Click();
         cmdDelete->setEnabled(true);
