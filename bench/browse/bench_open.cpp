@@ -128,18 +128,31 @@ private:
 
 // The queries the Open command's openings need: sizes and names once each, the keys of the whole
 // table three times (after each list and for the record source itself).
-double BareOpenSeconds(const QString& path)
+constexpr const char* BareQueries[] = {
+    "SELECT DISTINCT ThumbnailSize FROM tblImages ORDER BY ThumbnailSize", "SELECT ID FROM tblImages ORDER BY ID",
+    "SELECT DISTINCT ImageName FROM tblImages ORDER BY ImageName",         "SELECT ID FROM tblImages ORDER BY ID",
+    "SELECT ID FROM tblImages ORDER BY ID"};
+
+// Each query's time, on a connection of its own as each opening has.
+std::vector<double> BareOpenSeconds(const QString& path)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (const char* sql : {"SELECT DISTINCT ThumbnailSize FROM tblImages ORDER BY ThumbnailSize",
-                            "SELECT ID FROM tblImages ORDER BY ID",
-                            "SELECT DISTINCT ImageName FROM tblImages ORDER BY ImageName",
-                            "SELECT ID FROM tblImages ORDER BY ID", "SELECT ID FROM tblImages ORDER BY ID"}) {
+    std::vector<double> seconds;
+    for (const char* sql : BareQueries) {
+        QElapsedTimer timer;
+        timer.start();
         const BareCatalogue catalogue(path);
         catalogue.Read(sql);
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
     }
-    return timer.nsecsElapsed() / 1e9;
+    return seconds;
+}
+
+double Sum(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (const double value : values)
+        sum += value;
+    return sum;
 }
 
 double WindowOpenSeconds(frmDataBase& window, ScriptedPrompts& prompts, const QString& path)
@@ -166,9 +179,9 @@ int main(int argc, char* argv[])
 {
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::temp().filePath(QStringLiteral("lumidex-bench-open-100000.mdb"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QFile::exists(path))
         MakeBenchCatalogue(path);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     ScriptedPrompts prompts;
@@ -178,17 +191,22 @@ int main(int argc, char* argv[])
 
     std::vector<double> opens;
     std::vector<double> bares;
+    std::vector<double> lastBare;
     for (int run = 0; run < OpenRuns; ++run) {
         opens.push_back(WindowOpenSeconds(window, prompts, path));
-        bares.push_back(BareOpenSeconds(path));
+        lastBare = BareOpenSeconds(path);
+        bares.push_back(Sum(lastBare));
     }
     if (window.TotalRecords() != RecordCount || !prompts.TakeMessages().empty()) {
         std::fprintf(stderr, "the catalogue did not open: %d records\n", window.TotalRecords());
         return 1;
     }
-    std::printf("File, Open of %d records, %d distinct names (median of %d; first run %.3f ms)\n", RecordCount,
-                RecordCount, OpenRuns, opens.front() * 1e3);
+    std::printf("File, Open of %d records, %d distinct names, median of %d runs\n", RecordCount, RecordCount,
+                OpenRuns);
     Report("open until painted", Median(opens), Median(bares), "under 600 ms and ratio 3");
+    Report("first open in the process", opens.front(), bares.front(), "under 600 ms and ratio 3");
+    for (std::size_t query = 0; query < lastBare.size(); ++query)
+        std::printf("    bare: %-66s %7.3f ms\n", BareQueries[query], lastBare[query] * 1e3);
 
     QPushButton* next = window.findChild<QPushButton*>(QStringLiteral("cmdMoveNext"));
     QElapsedTimer timer;
