@@ -61,6 +61,8 @@ QString QuotedText(QString text)
 
 } // namespace
 
+// When an opening fails (its message already shown), a loader or a filter stops there: going on
+// would fill a list from, or show, whichever record source happened to be current before.
 void frmDataBase::LoadImageNames()
 {
     if (bDatabaseOpen())
@@ -114,7 +116,6 @@ void frmDataBase::cmdSelectImage_Click()
         OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
     else
         OpenImagesRecordset(QStringLiteral("Select * from tblImages WHERE [ImageName]=") + QuotedText(name));
-    // A failed opening has shown its message; the records on show stay as they were.
     if (m_openFailed)
         return;
     cmdMoveFirst_Click();
