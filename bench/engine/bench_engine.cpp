@@ -35,7 +35,7 @@ QString Name(int i)
 // A noisy picture compresses to about 6 KB at quality 85.
 QByteArray Thumbnail(int seed)
 {
-    QImage image(160, 120, QImage::Format_RGB32);
+    QImage image(176, 132, QImage::Format_RGB32);
     QRandomGenerator random(static_cast<quint32>(seed));
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)

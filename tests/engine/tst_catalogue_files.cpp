@@ -127,6 +127,18 @@ QString DiskFullChild(const QString& folder, const QString& source)
         failures += QStringLiteral("%1 records stored, %2 in the file\n").arg(stored - 1).arg(ReadRecords(full).size());
     if (!IntegrityOk(full))
         failures += "the catalogue failed its integrity check\n";
+
+    // With the last bytes taken, a new catalogue cannot be made and leaves nothing behind.
+    QFile filler(folder + "/filler");
+    filler.open(QIODevice::WriteOnly);
+    while (filler.write(QByteArray(4096, '\0')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    const QString created = folder + "/new.mdb";
+    failures += Expect("CreateCatalogue", Raised([&] { DBEngine().CreateCatalogue(created); }), DiskFull, created);
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (left != QStringList{"filler", "full.mdb"})
+        failures += "files left: " + left.join(u' ') + "\n";
     return failures;
 }
 

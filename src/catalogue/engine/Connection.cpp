@@ -16,13 +16,14 @@ namespace lumidex {
 using namespace engine;
 using namespace EngineErrorNumber;
 
-std::shared_ptr<Connection> Connection::Open(const QString& file, std::chrono::milliseconds busyTimeout)
+std::shared_ptr<Connection> Connection::Open(const QString& file, std::chrono::milliseconds busyTimeout,
+                                             const QString& shownAs)
 {
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database. No
     // SQLITE_OPEN_URI either; the path is absolute, so it is taken literally.
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::shared_ptr<Connection> connection(new Connection(db, file));
+    std::shared_ptr<Connection> connection(new Connection(db, file, shownAs.isEmpty() ? file : shownAs));
     if (rc != SQLITE_OK)
         connection->Fail(rc);
     sqlite3_extended_result_codes(db, 1);
@@ -59,7 +60,7 @@ void Connection::BeginWrite()
 
 void Connection::Fail(int resultCode) const
 {
-    RaiseSqlite(resultCode, m_file, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+    RaiseSqlite(resultCode, m_shownAs, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
 }
 
 namespace {

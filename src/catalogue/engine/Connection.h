@@ -18,8 +18,10 @@ namespace lumidex {
 class Connection {
 public:
     // Opens an existing SQLite file read-write (read-only when its permissions say so); never
-    // creates one. `file` must be absolute, so that SQLite never reads it as a URI.
-    static std::shared_ptr<Connection> Open(const QString& file, std::chrono::milliseconds busyTimeout);
+    // creates one. `file` must be absolute, so that SQLite never reads it as a URI. Errors name
+    // `shownAs` when given: the file the user knows, for one still under a temporary name.
+    static std::shared_ptr<Connection> Open(const QString& file, std::chrono::milliseconds busyTimeout,
+                                            const QString& shownAs = {});
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -34,9 +36,11 @@ public:
     [[noreturn]] void Fail(int resultCode) const;
 
 private:
-    Connection(sqlite3* db, QString file) : m_db(db), m_file(std::move(file)) {}
+    Connection(sqlite3* db, QString file, QString shownAs)
+        : m_db(db), m_file(std::move(file)), m_shownAs(std::move(shownAs)) {}
     sqlite3* m_db;
     QString m_file;
+    QString m_shownAs;
 };
 
 // Opens `path` after making sure it is a catalogue; raises FileNotFound, NotAFile,

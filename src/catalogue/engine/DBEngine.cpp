@@ -29,21 +29,24 @@ QByteArray Native(const QString& file)
     return QFile::encodeName(file);
 }
 
-// Creates `file` empty, failing if anything exists there; returns false on EEXIST.
-bool CreateExclusive(const QString& file)
+// Creates `file` empty, failing if anything exists there; returns false on EEXIST. Errors name
+// `shownAs`, the file the user asked for.
+bool CreateExclusive(const QString& file, const QString& shownAs)
 {
     const int fd = ::open(Native(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST)
         return false;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        Raise(ReadOnly, QStringLiteral("The file %1 cannot be created: its folder cannot be written to.").arg(Quoted(shownAs)));
     if (fd < 0)
-        Raise(errno == ENOSPC ? DiskFull : DiskError, QStringLiteral("The file %1 cannot be created.").arg(Quoted(file)));
+        Raise(errno == ENOSPC ? DiskFull : DiskError, QStringLiteral("The file %1 cannot be created.").arg(Quoted(shownAs)));
     ::close(fd);
     return true;
 }
 
 // SQLite does not sync a file it writes through VACUUM INTO; a copy must be on disk before the
 // caller puts it in place of the catalogue.
-void SyncToDisk(const QString& file)
+void SyncToDisk(const QString& file, const QString& shownAs)
 {
     const int fd = ::open(Native(file).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
@@ -52,7 +55,7 @@ void SyncToDisk(const QString& file)
         ::close(fd);
     if (!synced)
         Raise(error == ENOSPC ? DiskFull : DiskError,
-              QStringLiteral("The file %1 could not be written to disk.").arg(Quoted(file)));
+              QStringLiteral("The file %1 could not be written to disk.").arg(Quoted(shownAs)));
 }
 
 void SyncFolder(const QString& file)
@@ -148,16 +151,16 @@ void DBEngine::CreateCatalogue(const QString& path) const
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     RefuseExisting(target);
     QString temporary = TemporaryName(target);
-    while (!CreateExclusive(temporary))
+    while (!CreateExclusive(temporary, target.absoluteFilePath()))
         temporary = TemporaryName(target);
     FileInTheMaking made(temporary);
     {
-        const auto connection = Connection::Open(temporary, m_busyTimeout);
+        const auto connection = Connection::Open(temporary, m_busyTimeout, target.absoluteFilePath());
         connection->Execute("BEGIN");
         connection->Execute(CreateSchemaSql);
         connection->Execute("COMMIT");
     }
-    SyncToDisk(temporary);
+    SyncToDisk(temporary, target.absoluteFilePath());
     // link() puts the finished file in place only if nothing is there yet.
     if (::link(Native(temporary).constData(), Native(target.absoluteFilePath()).constData()) != 0) {
         if (errno == EEXIST)
@@ -174,7 +177,7 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     RefuseExisting(target);
     // Made empty and exclusively first (VACUUM INTO accepts an empty file), so that a failure
     // removes only a file this call created.
-    if (!CreateExclusive(target.absoluteFilePath()))
+    if (!CreateExclusive(target.absoluteFilePath(), target.absoluteFilePath()))
         RefuseExisting(target);
     FileInTheMaking copy(target.absoluteFilePath());
     {
@@ -189,7 +192,7 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
                                        .arg(Quoted(QFileInfo(source).absoluteFilePath())));
         }
     }
-    SyncToDisk(copy.File());
+    SyncToDisk(copy.File(), copy.File());
     SyncFolder(copy.File());
     copy.Keep();
 }
