@@ -61,6 +61,8 @@ private slots:
     void loadsEachFormat();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
+    void everyCutIsRefused_data();
+    void everyCutIsRefused();
     void failedLoadKeepsThePreviousPicture();
     void veryWidePictureLoadsAndScales();
     void followsExifOrientation();
@@ -160,6 +162,39 @@ void TestImageBox::refusesWhatItCannotRead()
     QVERIFY2(box.ErrorText().contains(because), qPrintable(box.ErrorText()));
     QCOMPARE(box.PixelWidth(), 0);
     QVERIFY(box.DisplayedPicture().isNull());
+}
+
+void TestImageBox::everyCutIsRefused_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"jpg", "png", "gif", "bmp", "tiff", "webp"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TestImageBox::everyCutIsRefused()
+{
+    QFETCH(QString, format);
+    const QByteArray whole =
+        ReadAll(WritePicture(PathFor(QStringLiteral("whole_small.%1").arg(format)), {48, 32}, format.toLatin1().constData()));
+    const QString cut = PathFor(QStringLiteral("cut_small.%1").arg(format));
+    // A PNG's closing chunk and a GIF's trailer hold no picture data; every other byte does.
+    const qsizetype needed = format == QLatin1String("png")   ? whole.size() - 12
+                             : format == QLatin1String("gif") ? whole.size() - 1
+                                                              : whole.size();
+    // Every cut within the headers, then cuts spread over the picture data.
+    QList<qsizetype> lengths;
+    for (qsizetype length = 0; length < std::min<qsizetype>(needed, 160); ++length)
+        lengths << length;
+    for (qsizetype step = 1; step < 60; ++step)
+        lengths << 160 + (needed - 160) * step / 60;
+    lengths << needed - 1;
+    ImageBox box;
+    for (const qsizetype length : lengths) {
+        QVERIFY(WriteAll(cut, whole.left(length)));
+        QVERIFY2(!box.LoadFile(cut), qPrintable(QStringLiteral("the first %1 of %2 bytes loaded").arg(length).arg(whole.size())));
+    }
+    QVERIFY(WriteAll(cut, whole));
+    QVERIFY(box.LoadFile(cut));
 }
 
 void TestImageBox::failedLoadKeepsThePreviousPicture()

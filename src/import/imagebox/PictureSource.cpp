@@ -132,6 +132,35 @@ bool BmpHoldsAllRows(const QByteArray& bytes)
     return bytes.size() >= offset + stride * std::abs(height);
 }
 
+// Qt shows as much of a GIF as there is; the first frame, the one shown, must be whole.
+bool GifFirstFrameComplete(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto colourTableBytes = [](uchar flags) { return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 0x07)) : 0; };
+    // Skips a chain of data sub-blocks; -1 when the data ends first.
+    const auto skipSubBlocks = [&](qsizetype at) -> qsizetype {
+        while (at < size && data[at] != 0)
+            at += 1 + data[at];
+        return at < size ? at + 1 : -1;
+    };
+    if (size < 13)
+        return false;
+    qsizetype at = 13 + colourTableBytes(data[10]);
+    while (at >= 0 && at < size) {
+        if (data[at] == 0x21) {   // extension: label, then sub-blocks
+            at = skipSubBlocks(at + 2);
+        } else if (data[at] == 0x2C) {   // the first image: descriptor, colours, code size, data
+            if (at + 10 > size)
+                return false;
+            return skipSubBlocks(at + 10 + colourTableBytes(data[at + 9]) + 1) >= 0;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 void CheckDecodable(const QString& subject, const QByteArray& format, QSize stored, QImage::Format pixelFormat)
 {
     const qint64 area = qint64(stored.width()) * stored.height();
@@ -162,6 +191,8 @@ bool IsComplete(const QByteArray& format, const QByteArray& bytes)
         return JpegReachesEnd(bytes);
     if (format == "bmp")
         return BmpHoldsAllRows(bytes);
+    if (format == "gif")
+        return GifFirstFrameComplete(bytes);
     return true;   // the other decoders report data cut short themselves
 }
 
