@@ -204,6 +204,8 @@ void tst_Recordset::storedValues_data()
     QTest::newRow("date") << "ImageDate" << QVariant(QString("2023-02-28T13:14:15")) << QVariant(day);
     QTest::newRow("day only") << "ThumbnailDate" << QVariant(QString("2023-02-28")) << QVariant(QDateTime(QDate(2023, 2, 28), QTime(0, 0)));
     QTest::newRow("not a date") << "ImageDate" << QVariant(QString("yesterday")) << QVariant(QString("yesterday"));
+    QTest::newRow("shaped like a date") << "ImageDate" << QVariant(QString("abcd-05-06")) << QVariant(QString("abcd-05-06"));
+    QTest::newRow("impossible day") << "ImageDate" << QVariant(QString("2023-02-30T00:00:00")) << QVariant(QString("2023-02-30T00:00:00"));
     QTest::newRow("number in a date") << "ImageDate" << QVariant(qint64(45000)) << QVariant(qint64(45000));
     QTest::newRow("null date") << "ThumbnailDate" << QVariant() << QVariant();
     QTest::newRow("null number") << "ImageWidth" << QVariant() << QVariant();

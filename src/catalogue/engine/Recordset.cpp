@@ -53,7 +53,10 @@ QDateTime ParseDate(const QString& text)
         return {};
     if (!at(4, u'-') || !at(7, u'-'))
         return {};
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const int year = digits(0, 4);  // -1 for a non-digit, which QDate would take as a year BC
+    if (year < 1)
+        return {};
+    const QDate date(year, digits(5, 2), digits(8, 2));
     if (text.size() == 10)
         return date.isValid() ? date.startOfDay() : QDateTime();
     if (!at(10, u'T') || !at(13, u':') || !at(16, u':'))
