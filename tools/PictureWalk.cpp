@@ -1,5 +1,5 @@
 // Walks folders in name order. QDirIterator gives no order, so each folder's entries are listed
-// and sorted by name (exact, code-point order, the same on every machine).
+// and sorted by name (exact character order, the same on every machine).
 #include "PictureWalk.h"
 
 #include "LumidexError.h"

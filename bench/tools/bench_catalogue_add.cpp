@@ -2,13 +2,15 @@
 // beside vipsthumbnail given the same files in one batch, in the same run, and prints the
 // pictures per second of each and their ratio (goal: at least 1.2). Then checks the catalogue
 // and reports the peak memory (VmHWM) of `add` over a quarter of the pictures and over all of
-// them: with a fixed number of pictures in flight the two stay close.
+// them: with a fixed number of pictures in flight the two stay close. Each program's output is
+// discarded; the timings include starting it.
 //
 // The pictures are drawn once and kept in a cache folder, since drawing and encoding them takes
 // minutes. Usage: bench-catalogue-add [PICTURES [CACHE_FOLDER]] (default 200 pictures).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -16,8 +18,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +79,22 @@ struct Measured {
     int status = -1;
 };
 
-// Runs a program to its end with its output discarded; wait4 gives the child's peak memory.
+// The peak resident memory of a running process, 0 once it has ended. (wait4's ru_maxrss would
+// report this program's own peak: a child made by posix_spawn shares its memory until exec.)
+long PeakKiB(pid_t process)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Runs a program to its end with its output discarded, watching its peak memory as it runs
+// (the peak only grows, so the last reading before it ends is its peak up to then).
 Measured Run(const QStringList& command)
 {
     std::vector<std::string> words;
@@ -97,10 +114,11 @@ Measured Run(const QStringList& command)
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            measured.peakKiB = std::max(measured.peakKiB, PeakKiB(child));
+            usleep(5000);
+        }
         measured.seconds = double(clock.nsecsElapsed()) / 1e9;
-        measured.peakKiB = usage.ru_maxrss;
         measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
