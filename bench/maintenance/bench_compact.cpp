@@ -7,6 +7,7 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -22,6 +23,15 @@ using namespace lumidex::test;
 namespace {
 
 constexpr int Runs = 2;
+
+// The command's step lines ("reopen 123.456 ms"), gathered while it runs.
+QStringList* g_stepLines = nullptr;
+
+void GatherSteps(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (g_stepLines && qstrcmp(context.category, "lumidex.compact") == 0)
+        g_stepLines->append(text);
+}
 
 // Thumbnail bytes that do not compress, so that the file is as large as its records say.
 QByteArray NoiseBytes(int size)
@@ -76,6 +86,9 @@ int main(int argc, char** argv)
     const QString run = QDir(folder).filePath(QStringLiteral("compact-run.mdb"));
     const qint64 sizeBefore = QFileInfo(half).size();
 
+    QLoggingCategory::setFilterRules(QStringLiteral("lumidex.compact.debug=true"));
+    qInstallMessageHandler(GatherSteps);
+    QStringList bestSteps;
     std::vector<double> shell;
     std::vector<double> ours;
     qint64 sizeAfter = 0;
@@ -85,10 +98,15 @@ int main(int argc, char** argv)
 
         WindowHarness ui;
         ui.open(run);
+        QStringList lines;
+        g_stepLines = &lines;
         QElapsedTimer timer;
         timer.start();
         ui.click("cmdCompactDatabase");
         QApplication::processEvents();
+        g_stepLines = nullptr;
+        if (ours.empty() || Milliseconds(timer) < *std::min_element(ours.begin(), ours.end()))
+            bestSteps = lines;
         ours.push_back(Milliseconds(timer));
         sizeAfter = QFileInfo(run).size();
         if (!ui.messages().isEmpty() || ui.counter() != QStringLiteral("1/%1").arg(records / 2 + records % 2))
@@ -101,6 +119,8 @@ int main(int argc, char** argv)
     std::printf("Compact Database of %d records, half deleted: %.0f MB -> %.0f MB (best of %d):\n", records,
                 static_cast<double>(sizeBefore) / 1e6, static_cast<double>(sizeAfter) / 1e6, Runs);
     std::printf("  Compact Database, click to reopened  %8.0f ms\n", bestOurs);
+    for (const QString& line : bestSteps)
+        std::printf("    %s\n", qPrintable(line));
     std::printf("  sqlite3 shell VACUUM INTO + fsync    %8.0f ms   ours/shell %.2f   goal 1.20\n", bestShell, bestOurs / bestShell);
     return 0;
 }

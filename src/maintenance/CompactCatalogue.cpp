@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 
 #include <cerrno>
@@ -25,7 +27,16 @@ namespace lumidex {
 
 namespace {
 
+// Off by default; the compaction benchmark turns it on to see where the time goes.
+Q_LOGGING_CATEGORY(lcCompact, "lumidex.compact", QtWarningMsg)
+
 constexpr int FileAccessError = 75;
+
+void LogStep(QElapsedTimer& timer, const char* name)
+{
+    qCDebug(lcCompact, "%s %.3f ms", name, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    timer.restart();
+}
 
 // The hourglass for as long as the command runs, however it ends.
 class WaitCursor {
@@ -126,6 +137,8 @@ bool frmDataBase::CompactDatabase()
     const QString catalogue = QFileInfo(vDatabaseName).canonicalFilePath();
     const QString copyPath = CompactCopyPath(QFileInfo(catalogue));
     bool replaced = false;
+    QElapsedTimer timer;
+    timer.start();
     try {
         {
             // The write lock holds off every other writer while the copy is made: a record
@@ -136,6 +149,7 @@ bool frmDataBase::CompactDatabase()
             RemoveLeftoverCopy(copyPath);
             YieldToWindowSystem();
             Engine().CompactDatabase(catalogue, copyPath);
+            LogStep(timer, "copy, check and sync");
             KeepPermissions(catalogue, copyPath);
         }
         YieldToWindowSystem();
@@ -143,6 +157,7 @@ bool frmDataBase::CompactDatabase()
         replaced = true;
         YieldToWindowSystem();
         Engine().OpenDatabase(catalogue).Close();
+        LogStep(timer, "replace");
     } catch (const Error& error) {
         QFile::remove(copyPath);
         MsgBox(replaced ? QStringLiteral("The catalogue was compacted, but a last step failed.\n\n%1").arg(error.Description())
@@ -154,6 +169,7 @@ bool frmDataBase::CompactDatabase()
     bReopenDatabase = true;
     mnuFileOpen_Click();
     YieldToWindowSystem();
+    LogStep(timer, "reopen");
     return true;
 }
 
