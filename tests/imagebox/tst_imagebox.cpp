@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -63,6 +66,7 @@ private slots:
     void refusesWhatItCannotRead();
     void everyCutIsRefused_data();
     void everyCutIsRefused();
+    void unreadableFileIsRefused();
     void failedLoadKeepsThePreviousPicture();
     void veryWidePictureLoadsAndScales();
     void followsExifOrientation();
@@ -195,6 +199,43 @@ void TestImageBox::everyCutIsRefused()
     }
     QVERIFY(WriteAll(cut, whole));
     QVERIFY(box.LoadFile(cut));
+}
+
+// Root reads any file, so under root this test runs itself again as the unprivileged user
+// nobody (setpriv), which then meets the permission the test sets.
+void TestImageBox::unreadableFileIsRefused()
+{
+    const QByteArray given = qgetenv("LUMIDEX_UNREADABLE_PICTURE");
+    if (::geteuid() != 0 || !given.isEmpty()) {
+        QString path = QString::fromLocal8Bit(given);
+        if (given.isEmpty()) {
+            path = WritePicture(PathFor(QStringLiteral("locked.jpg")), {90, 60}, "jpg");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        ImageBox box;
+        QVERIFY(!box.LoadFile(path));
+        QVERIFY2(box.ErrorText().contains(QStringLiteral("cannot be read")), qPrintable(box.ErrorText()));
+        QVERIFY2(box.ErrorText().contains(path), qPrintable(box.ErrorText()));
+        return;
+    }
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString path = WritePicture(shared.filePath(QStringLiteral("locked.jpg")), {90, 60}, "jpg");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMIDEX_UNREADABLE_PICTURE"), path);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("unreadableFileIsRefused")});
+    if (!child.waitForStarted())
+        QSKIP("setpriv is not available to run the case as an unprivileged user");
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAllStandardOutput().constData());
 }
 
 void TestImageBox::failedLoadKeepsThePreviousPicture()
