@@ -142,6 +142,13 @@ CheckReport CheckCatalogue(const QString& path)
         report.items.push_back({QStringLiteral("integrity"), false, {header.error}});
         return report;
     }
+    if (header.code == SQLITE_READONLY && QFile::exists(path + QStringLiteral("-journal"))) {
+        // A hot journal: rolling it back is a write, which a check never makes.
+        report.reason = QStringLiteral("an interrupted write left %1 to be undone; opening the catalogue once "
+                                       "(with the window or 'lumidex-catalogue list') undoes it, then check again")
+                            .arg(Quoted(path + QStringLiteral("-journal")));
+        return report;
+    }
     if (!header.Ok()) {
         report.reason = header.error;
         return report;

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -62,6 +64,24 @@ void Scribble(const QString& path, qint64 offset, qint64 length)
     QCOMPARE(file.write(junk), length);
 }
 
+// Leaves `path` as a writer killed in the middle of a transaction leaves it: pages changed in
+// the file and the journal that undoes them beside it. The writer is a child process that
+// ends without committing or closing.
+void InterruptWrite(const QString& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; DELETE FROM tblThumbnails; DELETE FROM tblImages;", nullptr,
+                     nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(QFileInfo(path + "-journal").size() > 0);
+}
+
 // Makes `file` the kind of file the check case names; "missing" makes nothing.
 void PrepareCheckedFile(const QString& kind, const QString& file)
 {
@@ -87,6 +107,8 @@ void PrepareCheckedFile(const QString& kind, const QString& file)
             ExecSql(file, "PRAGMA user_version = 2");
         } else if (kind == "no thumbnails") {
             ExecSql(file, "DROP TABLE tblThumbnails");
+        } else if (kind == "interrupted") {
+            InterruptWrite(file);
         }
     }
 }
@@ -299,6 +321,7 @@ void tst_tool_commands::checkGivesAVerdict_data()
     QTest::newRow("another program's SQLite file") << "foreign" << 1 << "NOT A CATALOGUE";
     QTest::newRow("a later format version") << "version" << 1 << "format version";
     QTest::newRow("a missing table") << "no thumbnails" << 1 << "tblThumbnails is missing";
+    QTest::newRow("an interrupted write to undo") << "interrupted" << 1 << "interrupted write";
     QTest::newRow("missing file") << "missing" << 1 << "does not exist";
 }
 
