@@ -24,6 +24,8 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <memory>
 
@@ -140,6 +142,49 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+};
+
+// A folder on a file system of its own, `bytes` large, for a disk that fills up; Mounted() is
+// false where the tests may not mount one. Unmounted, with everything on it, when destroyed.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+
+    // Fills the disk until only `left` bytes (or less) stay free.
+    void FillLeaving(qint64 left) const
+    {
+        QFile filler(QDir(m_folder).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::Append))
+            qFatal("cannot write the filler");
+        const QByteArray block(4096, 'x');
+        while (Free() > left && filler.write(block) == block.size())
+            filler.flush();
+    }
+
+    qint64 Free() const
+    {
+        struct statvfs state {};
+        ::statvfs(QFile::encodeName(m_folder).constData(), &state);
+        return static_cast<qint64>(state.f_bavail) * static_cast<qint64>(state.f_frsize);
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
 };
 
 // A folder any user may read but only its owner (root, running the tests) may change.

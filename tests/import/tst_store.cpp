@@ -438,6 +438,30 @@ private slots:
         QCOMPARE(ui.counter(), QStringLiteral("2/2"));
     }
 
+    // The disk fills up: one message, every record kept, the catalogue whole.
+    void diskFull()
+    {
+        SmallDisk disk(path("disk"), 1024 * 1024);
+        if (!disk.Mounted())
+            QSKIP("a small file system cannot be mounted here");
+        const QString catalogue = MakeCatalogue(path("disk/cat.mdb"), NumberedRecords(20));
+        const auto before = ReadRecords(catalogue);
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(picture("a.jpg", {1200, 900}));
+        ui.typeStoreSize(QStringLiteral("1000"));
+        disk.FillLeaving(0);
+        ui.click("cmdStore");
+
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("not stored")) && shown[0].contains(QStringLiteral("not enough space")),
+                 qPrintable(shown[0]));
+        QVERIFY(IntegrityOk(catalogue));
+        QCOMPARE(ReadRecords(catalogue).size(), before.size());
+        QCOMPARE(ui.counter(), QStringLiteral("1/20"));
+    }
+
     // Run as a user who may only read the catalogue and its folder.
     void readOnlyCatalogue()
     {

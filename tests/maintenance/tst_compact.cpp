@@ -192,6 +192,29 @@ private slots:
         QCOMPARE(ReadRecords(catalogue).size(), 5u);
     }
 
+    // No room for the copy: the catalogue stays as it was, the partial copy goes.
+    void diskFull()
+    {
+        SmallDisk disk(path("disk"), 2 * 1024 * 1024);
+        if (!disk.Mounted())
+            QSKIP("a small file system cannot be mounted here");
+        const QString catalogue = MakeCatalogue(path("disk/cat.mdb"), NumberedRecords(300));
+        const QByteArray before = Contents(catalogue);
+        disk.FillLeaving(before.size() / 2);
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.click("cmdCompactDatabase");
+
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("not compacted")) && shown[0].contains(QStringLiteral("not enough space")),
+                 qPrintable(shown[0]));
+        QCOMPARE(Contents(catalogue), before);
+        QCOMPARE(FolderEntries(path("disk")), (QStringList{QStringLiteral("cat.mdb"), QStringLiteral("filler")}));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(ui.counter(), QStringLiteral("1/300"));
+    }
+
     // Run as a user who may write the catalogue but not its folder, where the copy would go.
     void folderNotWritable()
     {
