@@ -163,6 +163,26 @@ private slots:
         QCOMPARE(ui.counter(), QStringLiteral("0/0"));
     }
 
+    // No room for the journal on a full disk: one message, every record in place.
+    void deleteAllOnAFullDisk()
+    {
+        SmallDisk disk(m_dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!disk.Mounted())
+            QSKIP("a small file system cannot be mounted here");
+        const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("disk/cat.mdb")), NumberedRecords(50));
+        WindowHarness ui;
+        ui.open(path);
+        disk.FillLeaving(0);
+        ui.click("cmdDeleteAll");
+
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("nothing was deleted")), qPrintable(shown[0]));
+        QVERIFY(IntegrityOk(path));
+        QCOMPARE(ReadRecords(path).size(), 50u);
+        QCOMPARE(ui.counter(), QStringLiteral("1/50"));
+    }
+
     // Run as a user who may only read the catalogue: each command shows one message and every
     // record stays.
     void readOnlyCatalogue_data()
