@@ -11,8 +11,9 @@
 
 #include "DBEngine.h"
 #include "LumidexError.h"
+#include "ThumbnailRules.h"
 
-#include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 
 #include <unistd.h>
@@ -41,6 +42,16 @@ const CommandHelp Help{
         "Options:\n"
         "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
         "  -h, --help   show this help")};
+
+// The --size value read as the window reads its size box, in the C locale. A thumbnail needs at
+// least one pixel, so sizes below 1, which the window would store, are refused here.
+std::optional<qint16> ParseSizeClass(const QString& text)
+{
+    const std::optional<qint16> size = SizeClassFromText(text, QLocale::c());
+    if (!size || *size < 1)
+        return std::nullopt;
+    return size;
+}
 
 struct Skipped {
     QString path;
@@ -131,7 +142,7 @@ int RunAdd(const QStringList& arguments)
         return *exit;
     const std::optional<qint16> sizeClass = ParseSizeClass(parser.value(sizeOption));
     if (!sizeClass)
-        return UsageError(Help.name, QStringLiteral("--size %1: %2").arg(parser.value(sizeOption), SizeClassRule()));
+        return UsageError(Help.name, QStringLiteral("--size %1: a size class is a whole number from 1 to 32767").arg(parser.value(sizeOption)));
     QStringList inputs = parser.positionalArguments();
     const QString file = inputs.takeFirst();
     return RunGuarded(Help.name, [&] { return AddPictures(file, *sizeClass, inputs); });

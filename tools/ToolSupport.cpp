@@ -2,10 +2,8 @@
 #include "ToolSupport.h"
 
 #include "LumidexError.h"
-#include "ThumbnailRules.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <cstdio>
 #include <exception>
@@ -67,19 +65,6 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const CommandHelp& h
         return UsageError(help.name, QStringLiteral("too many arguments; usage: lumidex-catalogue %1 %2")
                                          .arg(help.name, help.synopsis));
     return std::nullopt;
-}
-
-std::optional<qint16> ParseSizeClass(const QString& text)
-{
-    const std::optional<qint16> size = SizeClassFromText(text, QLocale::c());
-    if (!size || *size < 1)
-        return std::nullopt;
-    return size;
-}
-
-QString SizeClassRule()
-{
-    return QStringLiteral("a size class is a whole number from 1 to 32767");
 }
 
 int RunGuarded(const QString& command, const std::function<int()>& body)

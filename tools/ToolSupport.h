@@ -36,11 +36,6 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const CommandHelp& h
                                 const QStringList& arguments, qsizetype minPositional,
                                 qsizetype maxPositional);
 
-// The --size value as the window reads its size box, in the C locale; nullopt unless it is a
-// whole number from 1 to 32767.
-std::optional<qint16> ParseSizeClass(const QString& text);
-QString SizeClassRule();
-
 // Runs `body`; an engine or picture error (or any other exception) reaching it becomes a message
 // naming the command, and the exit status ExitFailed.
 int RunGuarded(const QString& command, const std::function<int()>& body);
