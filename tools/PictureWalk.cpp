@@ -38,7 +38,8 @@ QStringList CollectFiles(const QStringList& inputs)
         const QFileInfo info(input);
         if (!info.exists())
             throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(input)));
-        const QString path = info.absoluteFilePath();
+        // Clean, as a file dialog gives it: "pics/" and "./pics//a.jpg" must name the same record.
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
         if (info.isDir())
             Walk(path, files);
         else

@@ -7,7 +7,7 @@
 
 namespace lumidex::tool {
 
-// Every file under `inputs` as an absolute path, the way a file dialog returns it (symbolic
+// Every file under `inputs` as a clean absolute path, the way a file dialog returns it (symbolic
 // links are kept, not resolved). Hidden entries are left out and symbolic links to folders are
 // not followed, so that a link cannot make the walk loop. Throws lumidex::Error naming the
 // first input that does not exist.

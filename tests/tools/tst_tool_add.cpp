@@ -74,7 +74,8 @@ private slots:
     void skipsAndNamesUnreadableFiles_data();
     void skipsAndNamesUnreadableFiles();
     void walksFoldersInNameOrder();
-    void keepsThePathAsGivenNotResolved();
+    void namesPicturesAsAFileDialogDoes_data();
+    void namesPicturesAsAFileDialogDoes();
     void refusesBadArgumentsAndChangesNothing_data();
     void refusesBadArgumentsAndChangesNothing();
     void killedRunKeepsFinishedBatches();
@@ -247,14 +248,26 @@ void tst_tool_add::walksFoldersInNameOrder()
     QCOMPARE(Names(ReadRecords(catalogue)), QStringList{solo} + inFolder);
 }
 
-void tst_tool_add::keepsThePathAsGivenNotResolved()
+void tst_tool_add::namesPicturesAsAFileDialogDoes_data()
 {
+    QTest::addColumn<QStringList>("given");  // relative to the test's folder
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("relative file") << QStringList{"pictures/real.jpg"} << "pictures/real.jpg";
+    QTest::newRow("folder with a trailing slash") << QStringList{"pictures/"} << "pictures/real.jpg";
+    QTest::newRow("dots and doubled slashes") << QStringList{".//pictures/./real.jpg", "pictures//"} << "pictures/real.jpg";
+    QTest::newRow("symbolic link kept, not resolved") << QStringList{"./linked/real.jpg", "linked"} << "linked/real.jpg";
+}
+
+void tst_tool_add::namesPicturesAsAFileDialogDoes()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QString, stored);
     picture("pictures/real.jpg");
     QVERIFY(QFile::link(path("pictures"), path("linked")));
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
-    QCOMPARE(RunTool({"add", "c.mdb", "./linked/real.jpg"}, m_dir->path()).exitCode, 0);
-    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{path("linked/real.jpg")});
+    QCOMPARE(RunTool(QStringList{"add", "c.mdb"} + given, m_dir->path()).exitCode, 0);
+    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{path(stored)});
 }
 
 void tst_tool_add::refusesBadArgumentsAndChangesNothing_data()
