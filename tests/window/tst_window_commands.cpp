@@ -76,6 +76,8 @@ private slots:
     void failedOpenGoesBackToEarlierCatalogue();
     void failedOpenOfEarlierCatalogueGoneGoesToStart();
     void openAfterCancelErrorWasSetCancelsQuietly();
+    void reopenFlagSkipsTheDialogAndKeepsTheCaption_data();
+    void reopenFlagSkipsTheDialogAndKeepsTheCaption();
 
 private:
     template <typename W = QWidget> W* Control(const char* name) const
@@ -398,6 +400,41 @@ void WindowCommandsTest::openAfterCancelErrorWasSetCancelsQuietly()
     QCOMPARE(m_window->DatabaseName(), good);
     QCOMPARE(m_window->TotalRecords(), 2);
     QCOMPARE(EnabledButtons(), before);
+}
+
+void WindowCommandsTest::reopenFlagSkipsTheDialogAndKeepsTheCaption_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("recordsAfter");
+    QTest::addColumn<QStringList>("enabledAfter");
+    QTest::newRow("Delete All") << "cmdDeleteAll" << 0
+                                << QStringList{"cmdSeletImage", "cmdStore", "cmdCompactDatabase", "cmdExit"};
+    QTest::newRow("Compact Database") << "cmdCompactDatabase" << 3
+                                      << QStringList{"cmdMoveNext", "cmdMoveLast", "cmdDelete", "cmdDeleteAll",
+                                                     "cmdSizeFilter", "cmdSelectImage", "cmdSeletImage", "cmdStore",
+                                                     "cmdCompactDatabase", "cmdExit"};
+}
+
+// Delete All and compaction end by running File, Open with the reopen flag set: the same file
+// is reopened without a dialog and the caption is not written.
+void WindowCommandsTest::reopenFlagSkipsTheDialogAndKeepsTheCaption()
+{
+    QFETCH(QString, button);
+    QFETCH(int, recordsAfter);
+    QFETCH(QStringList, enabledAfter);
+    const QString catalogue = test::MakeCatalogue(m_dir->filePath(QStringLiteral("c.mdb")), test::NumberedRecords(3));
+    OpenCatalogue(catalogue);
+    m_window->setWindowTitle(QStringLiteral("set by hand"));
+    const size_t dialogs = m_prompts->person.Dialogs().size();
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(m_prompts->person.Dialogs().size(), dialogs);
+    QVERIFY(!m_prompts->person.UnexpectedDialogShown());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("set by hand"));
+    QVERIFY(!m_window->ReopenDatabase());
+    QCOMPARE(m_window->DatabaseName(), catalogue);
+    QCOMPARE(m_window->TotalRecords(), recordsAfter);
+    QCOMPARE(m_window->CurrentRecord(), recordsAfter > 0 ? 1 : 0);
+    QCOMPARE(EnabledButtons(), enabledAfter);
 }
 
 QTEST_MAIN(WindowCommandsTest)
