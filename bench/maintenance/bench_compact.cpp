@@ -56,15 +56,24 @@ QString HalfDeleted(const QString& folder, int records)
     return half;
 }
 
-double ShellVacuumInto(const QString& catalogue, const QString& copy)
+void Shell(const QStringList& arguments)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), arguments);
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        qFatal("sqlite3 failed: %s", shell.readAllStandardError().constData());
+}
+
+// VACUUM INTO and a sync of the copy; with `check`, also the integrity check Compact Database
+// runs on its copy before putting it in place.
+double ShellVacuumInto(const QString& catalogue, const QString& copy, bool check)
 {
     QFile::remove(copy);
     QElapsedTimer timer;
     timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {catalogue, QStringLiteral("VACUUM INTO '%1'").arg(copy)});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        qFatal("sqlite3 failed: %s", shell.readAllStandardError().constData());
+    Shell({catalogue, QStringLiteral("VACUUM INTO '%1'").arg(copy)});
+    if (check)
+        Shell({copy, QStringLiteral("PRAGMA integrity_check")});
     const int descriptor = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
     ::fsync(descriptor);
     ::close(descriptor);
@@ -90,11 +99,13 @@ int main(int argc, char** argv)
     qInstallMessageHandler(GatherSteps);
     QStringList bestSteps;
     std::vector<double> shell;
+    std::vector<double> shellChecked;
     std::vector<double> ours;
     qint64 sizeAfter = 0;
     for (int attempt = 0; attempt < Runs; ++attempt) {
         FreshCopy(half, run);
-        shell.push_back(ShellVacuumInto(run, QDir(folder).filePath(QStringLiteral("compact-shell.mdb"))));
+        shell.push_back(ShellVacuumInto(run, QDir(folder).filePath(QStringLiteral("compact-shell.mdb")), false));
+        shellChecked.push_back(ShellVacuumInto(run, QDir(folder).filePath(QStringLiteral("compact-shell.mdb")), true));
 
         WindowHarness ui;
         ui.open(run);
@@ -122,5 +133,7 @@ int main(int argc, char** argv)
     for (const QString& line : bestSteps)
         std::printf("    %s\n", qPrintable(line));
     std::printf("  sqlite3 shell VACUUM INTO + fsync    %8.0f ms   ours/shell %.2f   goal 1.20\n", bestShell, bestOurs / bestShell);
+    const double bestChecked = *std::min_element(shellChecked.begin(), shellChecked.end());
+    std::printf("  the same + integrity check of copy   %8.0f ms   ours/shell %.2f\n", bestChecked, bestOurs / bestChecked);
     return 0;
 }
