@@ -48,7 +48,7 @@ void ThumbnailPipeline::Work(std::stop_token stop)
         const bool mayStart = m_changed.wait(lock, stop, [this] {
             return m_nextToStart >= m_paths.size() || m_nextToStart < m_nextToTake + m_inFlight;
         });
-        if (!mayStart || m_nextToStart >= m_paths.size())
+        if (!mayStart || stop.stop_requested() || m_nextToStart >= m_paths.size())
             return;
         const qsizetype index = m_nextToStart++;
         lock.unlock();

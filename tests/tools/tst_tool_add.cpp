@@ -78,6 +78,7 @@ private slots:
     void namesPicturesAsAFileDialogDoes();
     void refusesBadArgumentsAndChangesNothing_data();
     void refusesBadArgumentsAndChangesNothing();
+    void unwritableCatalogueStopsTheRunUnchanged();
     void killedRunKeepsFinishedBatches();
 
 private:
@@ -306,6 +307,27 @@ void tst_tool_add::refusesBadArgumentsAndChangesNothing()
     QCOMPARE(FileBytes(catalogue), catalogueBefore);
     QCOMPARE(FileBytes(text), QByteArray("a list of pictures\n"));
     QVERIFY(!QFileInfo::exists(path("absent.mdb")));
+}
+
+void tst_tool_add::unwritableCatalogueStopsTheRunUnchanged()
+{
+    // Tests run as root, who may write any file: the tool runs as the unprivileged user
+    // "nobody" instead, for whom the catalogue is read-only.
+    picture("pictures/a.jpg");
+    picture("pictures/b.jpg");
+    const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(3));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::ExeOther));
+    const QByteArray before = FileBytes(catalogue);
+
+    QProcess tool;
+    tool.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           QStringLiteral(LUMIDEX_CATALOGUE_TOOL), "add", catalogue, path("pictures")});
+    QVERIFY(tool.waitForFinished(30'000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(catalogue), qPrintable(err));
+    QCOMPARE(FileBytes(catalogue), before);
 }
 
 void tst_tool_add::killedRunKeepsFinishedBatches()
