@@ -1,7 +1,7 @@
 // Opening record sources on real catalogue files through the window: a catalogue of 3 records,
 // an empty one, the same file twice, a filter matching nothing, and a file that stopped being a
 // catalogue under an open window (one message box, nothing already shown is changed).
-#include "BrowseHarness.h"
+#include "WindowHarness.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ void ConnectionTest::initTestCase()
 void ConnectionTest::threeRecords()
 {
     const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("three.mdb")), NumberedRecords(3));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
 
     QCOMPARE(session.window().TotalRecords(), 3);
@@ -63,7 +63,7 @@ void ConnectionTest::threeRecords()
 void ConnectionTest::emptyTable()
 {
     const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("empty.mdb")));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
 
     QVERIFY(session.prompts.TakeMessages().empty());
@@ -78,7 +78,7 @@ void ConnectionTest::emptyTable()
 void ConnectionTest::sameFileTwice()
 {
     const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("twice.mdb")), NumberedRecords(3));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     session.click("cmdMoveLast");
     session.open(path);
@@ -96,7 +96,7 @@ void ConnectionTest::sameFileTwice()
 void ConnectionTest::filterMatchingNothing()
 {
     const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("nomatch.mdb")), NumberedRecords(3));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     const QString shown = session.imageName();
     QVERIFY(session.control<QPushButton>("cmdSelectImage")->isEnabled());
@@ -127,7 +127,7 @@ void ConnectionTest::failedOpeningKeepsTheWindow()
     QFETCH(QString, replacement);
     const QString path = m_dir.filePath(QStringLiteral("replaced-%1.mdb").arg(replacement));
     MakeCatalogue(path, NumberedRecords(3, {60, 100}));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     session.click("cmdMoveNext");
     QVERIFY(session.choose("lstThumbnailSize", QStringLiteral("100")));

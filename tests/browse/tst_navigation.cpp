@@ -1,6 +1,6 @@
 // First, Previous, Next and Last on the real window over real catalogues of 0 to 5 records: the
 // counter, the record on show and the six record buttons after each sequence of clicks.
-#include "BrowseHarness.h"
+#include "WindowHarness.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +36,7 @@ const char* ButtonFor(const QString& action)
 // A click on a navigation button, or a name filter, which ends with the First action even where
 // the First button is off: "Filter" chooses the first entry of the name list ("All" or the only
 // name), "FilterNothing" filters with no entry chosen, which matches no record.
-void Perform(BrowseHarness& session, const QString& action)
+void Perform(WindowHarness& session, const QString& action)
 {
     if (action == u"Filter")
         QVERIFY(session.chooseRow("lstImageName", 0));
@@ -109,7 +109,7 @@ void NavigationTest::resultingStates()
     QFETCH(QString, buttons);
 
     const QString path = CatalogueOf(m_dir, records);
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     for (const QString& action : clicks)
         Perform(session, action);
@@ -151,7 +151,7 @@ void NavigationTest::stepOffTheEnds()
     QFETCH(QString, buttons);
 
     const QString path = CatalogueOf(m_dir, records);
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     for (const QString& action : before)
         session.click(ButtonFor(action));

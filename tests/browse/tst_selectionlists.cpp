@@ -2,7 +2,8 @@
 // "All", filtering by one name or one size, names with quotes or the text All, a filter replacing
 // the other, Last under a filter, null and non-integer values from catalogues written elsewhere,
 // and a catalogue of 100,000 distinct names.
-#include "BrowseHarness.h"
+#include "CatalogueConditions.h"
+#include "WindowHarness.h"
 #include "PictureFactory.h"
 
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ const QStringList Names{"/p/a.jpg", "/p/b.jpg", "/p/a.jpg", "/p/q\"uote.jpg", "A
 const QList<qint16> Sizes{60, 100, 100, 60, 200, 60, 200, 100, 200, 60};
 
 // The names of every record of the record source on show, walking it from its first record.
-QStringList WalkNames(BrowseHarness& session)
+QStringList WalkNames(WindowHarness& session)
 {
     QStringList names{session.imageName()};
     for (int record = 1; record < session.window().TotalRecords(); ++record) {
@@ -73,7 +74,7 @@ void SelectionListsTest::initTestCase()
 // is clicked, and a click on any entry, "All" included, switches its button on.
 void SelectionListsTest::listsHoldTheDistinctValues()
 {
-    BrowseHarness session;
+    WindowHarness session;
     session.open(m_path);
 
     QCOMPARE(session.entries("lstThumbnailSize"), (QStringList{"All", "60", "100", "200"}));
@@ -93,7 +94,7 @@ void SelectionListsTest::oneValueHasNoAllEntry()
 {
     const QString path = m_dir.filePath(QStringLiteral("onename.mdb"));
     MakeCatalogue(path, {Record(QStringLiteral("/p/same.jpg"), 60), Record(QStringLiteral("/p/same.jpg"), 100)});
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
 
     QCOMPARE(session.entries("lstImageName"), QStringList{"/p/same.jpg"});
@@ -125,7 +126,7 @@ void SelectionListsTest::filters()
     QFETCH(int, row);
     QFETCH(QList<int>, records);
 
-    BrowseHarness session;
+    WindowHarness session;
     session.open(m_path);
     session.click("cmdMoveLast");
     QVERIFY(session.chooseRow(qPrintable(list), row));
@@ -144,7 +145,7 @@ void SelectionListsTest::filters()
 // name's records of every size are shown, not the intersection.
 void SelectionListsTest::sizeFilterThenNameFilterReplacesIt()
 {
-    BrowseHarness session;
+    WindowHarness session;
     session.open(m_path);
     QVERIFY(session.choose("lstThumbnailSize", QStringLiteral("100")));
     session.click("cmdSizeFilter");
@@ -179,7 +180,7 @@ void SelectionListsTest::nullAndNonIntegerSizes()
     MakeCatalogue(path, {Record(QStringLiteral("/p/one.jpg"), 60), Record(QStringLiteral("/p/two.jpg"), 100),
                          Record(QStringLiteral("/p/three.jpg"), 100)});
     ExecSql(path, QStringLiteral("UPDATE tblImages SET ThumbnailSize=%1 WHERE ID=2").arg(stored));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
     QCOMPARE(session.entries("lstThumbnailSize").count(entry), 1);
     QCOMPARE(session.entries("lstThumbnailSize").size(), 4);
@@ -213,7 +214,7 @@ void SelectionListsTest::hundredThousandDistinctNames()
     }
     MakeCatalogue(path, records);
 
-    BrowseHarness session;
+    WindowHarness session;
     session.open(path);
 
     QVERIFY(session.prompts.TakeMessages().empty());

@@ -1,7 +1,8 @@
 // The status panel on the real window: fixed dates in the long and general date forms of two
 // locales (midnight and not), plain digits for numbers, null columns, a thumbnail that cannot be
 // decoded, the counter and the size message with the locale's separator, and blanking.
-#include "BrowseHarness.h"
+#include "CatalogueConditions.h"
+#include "WindowHarness.h"
 #include "PictureFactory.h"
 
 #include <QFileInfo>
@@ -99,7 +100,7 @@ void StatusPanelTest::fields()
     QFETCH(bool, picture);
 
     QLocale::setDefault(QLocale(locale));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(m_path);
     for (int step = 1; step < position; ++step)
         session.click("cmdMoveNext");
@@ -120,7 +121,7 @@ void StatusPanelTest::fields()
 void StatusPanelTest::openingAnEmptyCatalogueBlanksThePanel()
 {
     const QString empty = MakeCatalogue(m_dir.filePath(QStringLiteral("blank.mdb")));
-    BrowseHarness session;
+    WindowHarness session;
     session.open(m_path);
     QVERIFY(session.pictureShown());
 

@@ -1,5 +1,5 @@
-// Small helpers shared by the engine's tests: catching an engine error as a value, and opening
-// the whole-table record source of a fixture catalogue.
+// Small helpers shared by the engine's tests: catching an engine error as a value, and failing
+// a test unless an action raises a given one.
 #pragma once
 
 #include "DBEngine.h"
@@ -21,11 +21,6 @@ std::optional<EngineError> Raised(Action&& action)
         return error;
     }
     return std::nullopt;
-}
-
-inline QString PictureName(int number)
-{
-    return QStringLiteral("/pictures/pic%1.jpg").arg(number, 5, 10, QLatin1Char('0'));
 }
 
 } // namespace lumidex::test

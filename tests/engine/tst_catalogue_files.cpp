@@ -1,9 +1,9 @@
 // Catalogue files: opening every kind of file that is not a catalogue (and leaving it as it
 // was), creating catalogues, compacting, locks held by another connection, a read-only file
 // written to by an unprivileged user, and a disk that fills up. The last two run this binary
-// again in a child process (under setpriv, or with a small tmpfs of its own mounted by unshare)
-// with LUMIDEX_ENGINE_CHILD naming the case.
-#include "CatalogueFixture.h"
+// again in a child process (under setpriv, or writing to a small tmpfs) with LUMIDEX_ENGINE_CHILD
+// naming the case.
+#include "CatalogueConditions.h"
 #include "EngineTestSupport.h"
 
 #include <QDir>
@@ -23,12 +23,6 @@ using namespace lumidex::test;
 using namespace lumidex::EngineErrorNumber;
 
 namespace {
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -198,21 +192,8 @@ int RunChild(const QByteArray& which)
     return failures.isEmpty() ? 0 : 1;
 }
 
-struct ChildResult {
-    bool started = false;
-    int exitCode = -1;
-    QString errors;
-};
-
-ChildResult RunSelf(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return {process.readAllStandardOutput().contains("child-started"), process.exitCode(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+// The child case got as far as running this binary's own code.
+bool Reached(const ChildRun& child) { return child.out.contains(QStringLiteral("child-started")); }
 
 } // namespace
 
@@ -283,13 +264,13 @@ void tst_CatalogueFiles::refusesWhatIsNotACatalogue()
         MakeCatalogue(path, NumberedRecords(1));
         path = "file:" + path + "?mode=ro";
     }
-    const QByteArray before = Contents(path);
+    const QByteArray before = FileBytes(path);
     const QStringList filesBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const auto raised = Raised([&] { DBEngine().OpenDatabase(path); });
     QVERIFY(raised);
     QCOMPARE(raised->Number(), error);
     QVERIFY2(raised->Description().contains(QFileInfo(path).fileName()), qPrintable(raised->Description()));
-    QCOMPARE(Contents(path), before);
+    QCOMPARE(FileBytes(path), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
 }
 
@@ -332,7 +313,7 @@ void tst_CatalogueFiles::createRefusesExistingOrMissingFolder()
     const QString existing = folder.filePath("notes.mdb");
     WriteFile(existing, "not to be overwritten");
     QVERIFY_RAISES(DBEngine().CreateCatalogue(existing), DatabaseExists);
-    QCOMPARE(Contents(existing), QByteArray("not to be overwritten"));
+    QCOMPARE(FileBytes(existing), QByteArray("not to be overwritten"));
     QVERIFY_RAISES(DBEngine().CreateCatalogue(folder.filePath("missing/new.mdb")), FileNotFound);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.mdb"});
 }
@@ -351,10 +332,10 @@ void tst_CatalogueFiles::compactShrinksAndChecks()
             rs.Delete();
         }
     }
-    const QByteArray sourceBytes = Contents(source);
+    const QByteArray sourceBytes = FileBytes(source);
     const QString copy = NewPath();
     DBEngine().CompactDatabase(source, copy);
-    QCOMPARE(Contents(source), sourceBytes);
+    QCOMPARE(FileBytes(source), sourceBytes);
     QVERIFY(QFileInfo(copy).size() < QFileInfo(source).size() * 2 / 3);
     QVERIFY(IntegrityOk(copy));
     const auto expected = ReadRecords(source);
@@ -393,13 +374,13 @@ void tst_CatalogueFiles::compactRefusals()
         destination = folder.filePath("missing/copy.mdb");
     else if (kind == u"other")
         QVERIFY(RawConnection(source).Exec("PRAGMA application_id = 7"));
-    const QByteArray sourceBytes = Contents(source);
+    const QByteArray sourceBytes = FileBytes(source);
     const QStringList filesBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY_RAISES(DBEngine().CompactDatabase(source, destination), error);
-    QCOMPARE(Contents(source), sourceBytes);
+    QCOMPARE(FileBytes(source), sourceBytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
     if (kind == u"exists")
-        QCOMPARE(Contents(destination), QByteArray("already here"));
+        QCOMPARE(FileBytes(destination), QByteArray("already here"));
 }
 
 void tst_CatalogueFiles::lockedByAnotherConnection()
@@ -448,40 +429,34 @@ void tst_CatalogueFiles::readOnlyFileAsUnprivilegedUser()
     QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const QByteArray before = Contents(path);
+    const QByteArray before = FileBytes(path);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LUMIDEX_ENGINE_CHILD", "readonly");
     environment.insert("LUMIDEX_ENGINE_CHILD_PATH", path);
-    const ChildResult child = RunSelf(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                QCoreApplication::applicationFilePath()}, environment);
-    if (!child.started)
-        QSKIP(qPrintable("the unprivileged child could not start: " + child.errors));
-    QVERIFY2(child.exitCode == 0, qPrintable(child.errors));
-    QCOMPARE(Contents(path), before);
+    const ChildRun child = RunAsNobody(QCoreApplication::applicationFilePath(), {}, environment);
+    if (!Reached(child))
+        QSKIP(qPrintable("the unprivileged child could not start: " + child.err));
+    QVERIFY2(child.exitCode == 0, qPrintable(child.err));
+    QCOMPARE(FileBytes(path), before);
 }
 
 void tst_CatalogueFiles::diskFull()
 {
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed, so no small file system can be mounted for the case");
     std::vector<FixtureRecord> records = NumberedRecords(40);
     for (auto& record : records)
         record.thumbnailImage = QByteArray(20000, 'x');
     const QString source = MakeCatalogue(NewPath(), records);
     QTemporaryDir mountPoint;
+    const SmallDisk disk(mountPoint.path(), 400 * 1024);
+    if (!disk.Mounted())
+        QSKIP("a small tmpfs cannot be mounted here (needs root)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LUMIDEX_ENGINE_CHILD", "diskfull");
     environment.insert("LUMIDEX_ENGINE_CHILD_PATH", mountPoint.path());
     environment.insert("LUMIDEX_ENGINE_CHILD_SOURCE", source);
-    // The tmpfs lives in the child's own mount namespace and goes away with it.
-    const ChildResult child = RunSelf(unshare, {"--mount", "--propagation", "private", "sh", "-c",
-                                                "mount -t tmpfs -o size=400k lumidex-full \"$0\" && exec \"$1\"",
-                                                mountPoint.path(), QCoreApplication::applicationFilePath()},
-                                      environment);
-    if (!child.started)
-        QSKIP(qPrintable("a small tmpfs cannot be mounted here (needs root): " + child.errors));
-    QVERIFY2(child.exitCode == 0, qPrintable(child.errors));
+    const ChildRun child = RunChild(QCoreApplication::applicationFilePath(), {}, environment);
+    QVERIFY(Reached(child));
+    QVERIFY2(child.exitCode == 0, qPrintable(child.err));
     QVERIFY(IntegrityOk(source));
 }
 
@@ -491,9 +466,9 @@ void tst_CatalogueFiles::writeErrorUnderFileSizeLimit()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LUMIDEX_ENGINE_CHILD", "filelimit");
     environment.insert("LUMIDEX_ENGINE_CHILD_PATH", folder.path());
-    const ChildResult child = RunSelf(QCoreApplication::applicationFilePath(), {}, environment);
-    QVERIFY(child.started);
-    QVERIFY2(child.exitCode == 0, qPrintable(child.errors));
+    const ChildRun child = RunChild(QCoreApplication::applicationFilePath(), {}, environment);
+    QVERIFY(Reached(child));
+    QVERIFY2(child.exitCode == 0, qPrintable(child.err));
 }
 
 int main(int argc, char** argv)

@@ -11,12 +11,6 @@
 
 namespace lumidex::test {
 
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 inline bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

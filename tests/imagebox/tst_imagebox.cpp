@@ -1,6 +1,7 @@
 // The picture control with real picture files made here: every format, files it must refuse
 // with a clear text, scaling to size classes from the source, thumbnail bytes out and back in,
 // and what it paints.
+#include "CatalogueConditions.h"
 #include "ImageBox.h"
 #include "ImageError.h"
 #include "PictureBytes.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,13 +135,13 @@ void TestImageBox::refusesWhatItCannotRead_data()
 
     for (const char* format : {"jpg", "png", "bmp", "tiff", "webp"}) {
         const QString whole = WritePicture(PathFor(QStringLiteral("whole.%1").arg(format)), {400, 300}, format);
-        const QByteArray bytes = ReadAll(whole);
+        const QByteArray bytes = FileBytes(whole);
         const QString cut = PathFor(QStringLiteral("cut.%1").arg(format));
         QVERIFY(WriteAll(cut, bytes.left(bytes.size() / 2)));
         QTest::newRow(qPrintable(QStringLiteral("%1 cut in half").arg(format))) << cut << "incomplete";
     }
 
-    const QByteArray smallPng = ReadAll(WritePicture(PathFor(QStringLiteral("small.png")), {8, 8}, "png"));
+    const QByteArray smallPng = FileBytes(WritePicture(PathFor(QStringLiteral("small.png")), {8, 8}, "png"));
     const QString hugePng = PathFor(QStringLiteral("claims_huge.png"));
     QVERIFY(WriteAll(hugePng, WithPngSize(smallPng, 100000, 100000)));
     QTest::newRow("png header claiming 100000 x 100000") << hugePng << "too large to decode safely";
@@ -150,7 +150,7 @@ void TestImageBox::refusesWhatItCannotRead_data()
     QVERIFY(WriteAll(widePng, WithPngSize(smallPng, 30000, 20000)));
     QTest::newRow("png header claiming 30000 x 20000") << widePng << "too large to decode safely";
 
-    const QByteArray smallJpeg = ReadAll(WritePicture(PathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
+    const QByteArray smallJpeg = FileBytes(WritePicture(PathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
     const QString hugeJpeg = PathFor(QStringLiteral("claims_huge.jpg"));
     QVERIFY(WriteAll(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
     QTest::newRow("jpeg header claiming 60000 x 60000") << hugeJpeg << "too large to decode safely";
@@ -179,7 +179,7 @@ void TestImageBox::everyCutIsRefused()
 {
     QFETCH(QString, format);
     const QByteArray whole =
-        ReadAll(WritePicture(PathFor(QStringLiteral("whole_small.%1").arg(format)), {48, 32}, format.toLatin1().constData()));
+        FileBytes(WritePicture(PathFor(QStringLiteral("whole_small.%1").arg(format)), {48, 32}, format.toLatin1().constData()));
     const QString cut = PathFor(QStringLiteral("cut_small.%1").arg(format));
     // A PNG's closing chunk and a GIF's trailer hold no picture data; every other byte does.
     const qsizetype needed = format == QLatin1String("png")   ? whole.size() - 12
@@ -224,18 +224,14 @@ void TestImageBox::unreadableFileIsRefused()
                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString path = WritePicture(shared.filePath(QStringLiteral("locked.jpg")), {90, 60}, "jpg");
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMIDEX_UNREADABLE_PICTURE"), path);
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("unreadableFileIsRefused")});
-    if (!child.waitForStarted())
+    const ChildRun child = RunAsNobody(QCoreApplication::applicationFilePath(),
+                                       {QStringLiteral("unreadableFileIsRefused")}, environment);
+    if (!child.started)
         QSKIP("setpriv is not available to run the case as an unprivileged user");
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             child.readAllStandardOutput().constData());
+    QVERIFY(child.finished);
+    QVERIFY2(child.normalExit && child.exitCode == 0, qPrintable(child.out));
 }
 
 void TestImageBox::failedLoadKeepsThePreviousPicture()
@@ -265,7 +261,7 @@ void TestImageBox::veryWidePictureLoadsAndScales()
 
 void TestImageBox::followsExifOrientation()
 {
-    const QByteArray jpeg = ReadAll(WritePicture(PathFor(QStringLiteral("upright.jpg")), {600, 400}, "jpg"));
+    const QByteArray jpeg = FileBytes(WritePicture(PathFor(QStringLiteral("upright.jpg")), {600, 400}, "jpg"));
     const QString turned = PathFor(QStringLiteral("turned.jpg"));
     QVERIFY(WriteAll(turned, WithExifOrientation(jpeg, 6)));
     const PictureSource source = PictureSource::Load(turned);

@@ -2,6 +2,7 @@
 // pictures: finding an earlier record by name and size class (quotes in names included), adding
 // or rewriting it, the dates written, the window afterwards, and every way a store can fail
 // without costing the catalogue a record.
+#include "CatalogueConditions.h"
 #include "WindowHarness.h"
 
 #include "PictureSource.h"
@@ -13,18 +14,6 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 namespace {
-
-FixtureRecord Record(const QString& name, qint16 size)
-{
-    FixtureRecord record;
-    record.imageName = name;
-    record.imageHeight = 480;
-    record.imageWidth = 640;
-    record.imageDate = QDateTime(QDate(2020, 1, 2), QTime(0, 0));
-    record.thumbnailDate = QDateTime(QDate(2021, 3, 4), QTime(0, 0));
-    record.thumbnailSize = size;
-    return record;
-}
 
 QDateTime Today() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 

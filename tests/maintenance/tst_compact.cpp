@@ -1,6 +1,7 @@
 // Compact Database on the real window over real catalogues: the file shrinks and is reopened,
 // leftovers and unusual names are handled, and every failure leaves the catalogue byte for byte
 // as it was, with no copy left beside it.
+#include "CatalogueConditions.h"
 #include "WindowHarness.h"
 
 #include "StatusTexts.h"
@@ -13,23 +14,9 @@ using namespace lumidex::test;
 
 namespace {
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-std::vector<QString> Names(const std::vector<FixtureRecord>& records)
-{
-    std::vector<QString> names;
-    for (const FixtureRecord& record : records)
-        names.push_back(record.imageName);
-    return names;
 }
 
 } // namespace
@@ -63,7 +50,7 @@ private:
         QVERIFY2(sizeAfter < sizeBefore, qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(sizeAfter)));
         QCOMPARE(ui.message(), DatabaseSizeMessage(sizeAfter));
         QVERIFY(IntegrityOk(catalogue));
-        QCOMPARE(Names(ReadRecords(catalogue)), Names(before));
+        QCOMPARE(ImageNames(ReadRecords(catalogue)), ImageNames(before));
         QCOMPARE(ui.counter(), QStringLiteral("1/100"));
         QCOMPARE(ui.recordButtons(), QStringLiteral("001111"));
         QCOMPARE(FolderEntries(m_dir.path()), QStringList{name});
@@ -169,7 +156,7 @@ private slots:
     void lockedCatalogue()
     {
         const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(5));
-        const QByteArray before = Contents(catalogue);
+        const QByteArray before = FileBytes(catalogue);
         WindowHarness ui;
         ui.open(catalogue);
         {
@@ -179,7 +166,7 @@ private slots:
         const QStringList shown = ui.messages();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].contains(QStringLiteral("not compacted")));
-        QCOMPARE(Contents(catalogue), before);
+        QCOMPARE(FileBytes(catalogue), before);
         QCOMPARE(FolderEntries(m_dir.path()), QStringList{QStringLiteral("cat.mdb")});
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(ui.counter(), QStringLiteral("1/5"));
@@ -199,7 +186,7 @@ private slots:
         if (!disk.Mounted())
             QSKIP("a small file system cannot be mounted here");
         const QString catalogue = MakeCatalogue(path("disk/cat.mdb"), NumberedRecords(300));
-        const QByteArray before = Contents(catalogue);
+        const QByteArray before = FileBytes(catalogue);
         disk.FillLeaving(before.size() / 2);
         WindowHarness ui;
         ui.open(catalogue);
@@ -209,7 +196,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].contains(QStringLiteral("not compacted")) && shown[0].contains(QStringLiteral("not enough space")),
                  qPrintable(shown[0]));
-        QCOMPARE(Contents(catalogue), before);
+        QCOMPARE(FileBytes(catalogue), before);
         QCOMPARE(FolderEntries(path("disk")), (QStringList{QStringLiteral("cat.mdb"), QStringLiteral("filler")}));
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(ui.counter(), QStringLiteral("1/300"));
@@ -219,7 +206,7 @@ private slots:
     void folderNotWritable()
     {
         const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(5));
-        const QByteArray before = Contents(catalogue);
+        const QByteArray before = FileBytes(catalogue);
         const QString output = RunScenarioAsNobody(
             m_dir.path(), QStringLiteral("answer-open \"%1\"\nclick mnuFileOpen\nclick cmdCompactDatabase\nmessages\n"
                                          "show lblCurrentTotalRecords\n")
@@ -229,7 +216,7 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("not compacted")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral(".cat.mdb.lumidex-compact")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("text=\"1/5\"")), qPrintable(output));
-        QCOMPARE(Contents(catalogue), before);
+        QCOMPARE(FileBytes(catalogue), before);
         QCOMPARE(FolderEntries(m_dir.path()), (QStringList{QStringLiteral("cat.mdb"), QStringLiteral("steps.scn")}));
     }
 };

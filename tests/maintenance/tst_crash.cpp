@@ -2,12 +2,18 @@
 // records: each time the catalogue must still open, pass SQLite's integrity check and hold every
 // record that was not deleted (Delete All: all of them or none). The program is the scenario
 // driver, running the real window in a child process, killed with SIGKILL.
-#include "WindowHarness.h"
+#include "CatalogueFixture.h"
 
 #include "DBEngine.h"
+#include "frmDataBase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace lumidex;
@@ -18,14 +24,6 @@ namespace {
 constexpr int Kills = 50;
 constexpr int AtOnce = 4;  // children run side by side to keep the test short
 constexpr int RecordCount = 600;
-
-std::vector<QString> Names(const std::vector<FixtureRecord>& records)
-{
-    std::vector<QString> names;
-    for (const FixtureRecord& record : records)
-        names.push_back(record.imageName);
-    return names;
-}
 
 // One run of the program on its own copy of the catalogue: it opens the catalogue, says so, and
 // runs the command; it is killed `killAfter` ms after saying so (never, when negative).
@@ -89,7 +87,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString base = MakeCatalogue(dir.filePath(QStringLiteral("base.mdb")), NumberedRecords(RecordCount, {100, 120}));
-        const auto names = Names(ReadRecords(base));
+        const auto names = ImageNames(ReadRecords(base));
 
         // How long the command takes, from the opened catalogue to the program's end.
         qint64 duration = 0;
@@ -120,7 +118,7 @@ private slots:
                     QFAIL(qPrintable(context + QStringLiteral(": ") + error.Description()));
                 }
                 QVERIFY2(IntegrityOk(run->Catalogue()), qPrintable(context));
-                const auto left = Names(ReadRecords(run->Catalogue()));
+                const auto left = ImageNames(ReadRecords(run->Catalogue()));
                 emptied += left.empty() ? 1 : 0;
                 if (deletes)
                     QVERIFY2(left == names || left.empty(), qPrintable(context + QStringLiteral(": %1 records").arg(left.size())));

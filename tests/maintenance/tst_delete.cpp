@@ -1,6 +1,7 @@
 // Delete and Delete All on the real window over real catalogues: which records go, what the
 // window shows afterwards, the reopening when a record source is emptied, and failures that
 // must leave every record in place.
+#include "CatalogueConditions.h"
 #include "WindowHarness.h"
 
 using namespace lumidex;

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 
 #include <sqlite3.h>
@@ -123,6 +124,11 @@ QString MakeCatalogue(const QString& path, const std::vector<FixtureRecord>& rec
     return path;
 }
 
+QString PictureName(int number)
+{
+    return QStringLiteral("/pictures/pic%1.jpg").arg(number, 5, 10, QLatin1Char('0'));
+}
+
 std::vector<FixtureRecord> NumberedRecords(int count, const std::vector<qint16>& sizes)
 {
     std::vector<FixtureRecord> records;
@@ -130,7 +136,7 @@ std::vector<FixtureRecord> NumberedRecords(int count, const std::vector<qint16>&
     const QDateTime firstDay(QDate(2024, 1, 1), QTime(0, 0));
     for (int i = 1; i <= count; ++i) {
         FixtureRecord record;
-        record.imageName = QStringLiteral("/pictures/pic%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        record.imageName = PictureName(i);
         record.imageHeight = static_cast<qint16>(480 + i % 100);
         record.imageWidth = static_cast<qint16>(640 + i % 100);
         record.imageDate = firstDay.addDays(i % 365).addSecs(i % 86400);
@@ -173,6 +179,20 @@ bool IntegrityOk(const QString& path)
     const Stmt stmt = Prepare(db.get(), "PRAGMA integrity_check", path);
     return sqlite3_step(stmt.get()) == SQLITE_ROW
         && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), "ok") == 0;
+}
+
+QStringList ImageNames(const std::vector<FixtureRecord>& records)
+{
+    QStringList names;
+    for (const FixtureRecord& record : records)
+        names.append(record.imageName);
+    return names;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace lumidex::test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,11 +24,17 @@ struct FixtureRecord {
 
 // Creates `path` as a catalogue holding `records` in order (IDs 1..n). Returns `path`.
 QString MakeCatalogue(const QString& path, const std::vector<FixtureRecord>& records = {});
+// "/pictures/picNNNNN.jpg", the name of record `number` of NumberedRecords.
+QString PictureName(int number);
 // `count` records named "/pictures/picNNNNN.jpg" with size classes cycling through `sizes`.
 std::vector<FixtureRecord> NumberedRecords(int count, const std::vector<qint16>& sizes = {100});
 // Every record in ID order, thumbnails included.
 std::vector<FixtureRecord> ReadRecords(const QString& path);
 // SQLite's integrity check reports "ok".
 bool IntegrityOk(const QString& path);
+// The image names of `records`, in their order.
+QStringList ImageNames(const std::vector<FixtureRecord>& records);
+// Every byte of the file at `path` (none when it cannot be read), to show that a file is unchanged.
+QByteArray FileBytes(const QString& path);
 
 } // namespace lumidex::test

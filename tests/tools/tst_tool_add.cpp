@@ -1,15 +1,10 @@
 // `add` on real folders: the records it writes are the window's records, a second run rewrites
 // instead of duplicating, unreadable files are skipped and named, folders are walked in name
 // order, bad arguments change nothing, and a killed run keeps every batch it finished.
-#include "CatalogueFixture.h"
-#include "PictureFactory.h"
-#include "ScriptedPrompts.h"
+#include "CatalogueConditions.h"
 #include "ToolRun.h"
-#include "frmDataBase.h"
+#include "WindowHarness.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,14 +15,6 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 namespace {
-
-QStringList Names(const std::vector<FixtureRecord>& records)
-{
-    QStringList names;
-    for (const FixtureRecord& record : records)
-        names.append(record.imageName);
-    return names;
-}
 
 void CompareExceptId(const FixtureRecord& actual, const FixtureRecord& expected)
 {
@@ -45,18 +32,14 @@ void CompareExceptId(const FixtureRecord& actual, const FixtureRecord& expected)
 // presses Store, as a person does.
 void StoreWithWindow(const QString& catalogue, const QString& picture, int sizeClass)
 {
-    ScriptedPrompts prompts;
-    frmDataBase window(prompts);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    prompts.QueueOpen(catalogue);
-    window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
-    window.findChild<QComboBox*>(QStringLiteral("lstThumbnailStoreSize"))->setCurrentText(QString::number(sizeClass));
-    prompts.QueueOpen(picture);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSeletImage")), Qt::LeftButton);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdStore")), Qt::LeftButton);
-    QVERIFY(prompts.TakeMessages().empty());
-    QVERIFY(!prompts.AnswersLeft());
+    WindowHarness ui;
+    QVERIFY(QTest::qWaitForWindowExposed(&ui.window()));
+    ui.open(catalogue);
+    ui.control<QComboBox>("lstThumbnailStoreSize")->setCurrentText(QString::number(sizeClass));
+    ui.choosePicture(picture);
+    ui.click("cmdStore");
+    QVERIFY(ui.messages().isEmpty());
+    QVERIFY(!ui.prompts.AnswersLeft());
 }
 
 } // namespace
@@ -181,7 +164,7 @@ void tst_tool_add::samePictureTwiceInOneRunIsStoredOnce()
     const ToolRun run = RunTool({"add", catalogue, one, path("pictures"), one});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("Added 1, rewritten 2, skipped 0"), qPrintable(run.out));
-    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{one});
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{one});
 }
 
 void tst_tool_add::rewritesOnlyTheFirstOfTwoEqualKeys()
@@ -229,7 +212,7 @@ void tst_tool_add::skipsAndNamesUnreadableFiles()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("Added 1, rewritten 0, skipped 1"), qPrintable(run.out));
     QVERIFY2(run.out.contains("skipped " + bad + ": "), qPrintable(run.out));
-    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{good});
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{good});
 }
 
 void tst_tool_add::walksFoldersInNameOrder()
@@ -246,7 +229,7 @@ void tst_tool_add::walksFoldersInNameOrder()
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     QCOMPARE(RunTool({"add", catalogue, solo, path("pictures")}).exitCode, 0);
-    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{solo} + inFolder);
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{solo} + inFolder);
 }
 
 void tst_tool_add::namesPicturesAsAFileDialogDoes_data()
@@ -268,7 +251,7 @@ void tst_tool_add::namesPicturesAsAFileDialogDoes()
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     QCOMPARE(RunTool(QStringList{"add", "c.mdb"} + given, m_dir->path()).exitCode, 0);
-    QCOMPARE(Names(ReadRecords(catalogue)), QStringList{path(stored)});
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{path(stored)});
 }
 
 void tst_tool_add::refusesBadArgumentsAndChangesNothing_data()
@@ -320,13 +303,10 @@ void tst_tool_add::unwritableCatalogueStopsTheRunUnchanged()
                                                      QFile::ReadOther | QFile::ExeOther));
     const QByteArray before = FileBytes(catalogue);
 
-    QProcess tool;
-    tool.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                           QStringLiteral(LUMIDEX_CATALOGUE_TOOL), "add", catalogue, path("pictures")});
-    QVERIFY(tool.waitForFinished(30'000));
-    const QString err = QString::fromUtf8(tool.readAllStandardError());
-    QCOMPARE(tool.exitCode(), 1);
-    QVERIFY2(err.contains(catalogue), qPrintable(err));
+    const ChildRun tool = RunAsNobody(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"add", catalogue, path("pictures")});
+    QVERIFY(tool.finished);
+    QCOMPARE(tool.exitCode, 1);
+    QVERIFY2(tool.err.contains(catalogue), qPrintable(tool.err));
     QCOMPARE(FileBytes(catalogue), before);
 }
 

@@ -1,7 +1,7 @@
 // new, list, check and export on real catalogue files, and --help on every command: new never
 // overwrites, list filters without letting a name change the query, check tells a sound
 // catalogue from a damaged or foreign file, export names every file uniquely inside its folder.
-#include "CatalogueFixture.h"
+#include "CatalogueConditions.h"
 #include "PictureFactory.h"
 #include "ToolRun.h"
 
@@ -24,15 +24,6 @@
 using namespace lumidex::test;
 
 namespace {
-
-void ExecSql(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QCOMPARE(rc, SQLITE_OK);
-}
 
 // The pages of a table or index, from SQLite's page statistics.
 QList<qint64> PagesOf(const QString& path, const QByteArray& name)

@@ -1,24 +1,26 @@
-// The real window driven as a person drives it, for the browsing tests: the file dialog answered
-// from a queue, buttons clicked with the mouse, list entries clicked where they are drawn, and
-// every message box recorded. Also raw SQLite access for catalogues another program wrote.
+// The real window driven as a person drives it: the file dialog answered from a queue, buttons
+// clicked with the mouse, list entries clicked where they are drawn, sizes typed into the
+// store-size box, and every message box recorded.
 #pragma once
 
 #include "CatalogueFixture.h"
 #include "ImageBox.h"
+#include "PictureFactory.h"
 #include "ScriptedPrompts.h"
 #include "frmDataBase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <memory>
+#include <optional>
 
 namespace lumidex::test {
 
@@ -27,9 +29,9 @@ namespace lumidex::test {
 inline constexpr const char* RecordButtons[] = {"cmdMoveFirst", "cmdMovePrevious", "cmdMoveNext",
                                                 "cmdMoveLast",  "cmdDelete",       "cmdDeleteAll"};
 
-class BrowseHarness {
+class WindowHarness {
 public:
-    BrowseHarness() : m_window(std::make_unique<frmDataBase>(prompts))
+    WindowHarness() : m_window(std::make_unique<frmDataBase>(prompts))
     {
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
@@ -54,6 +56,22 @@ public:
 
     void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
 
+    // Select Image with the dialog answered by `path` (nullopt: Cancel).
+    void choosePicture(std::optional<QString> path)
+    {
+        prompts.QueueOpen(std::move(path));
+        click("cmdSeletImage");
+    }
+
+    // Types `text` into the store-size box over what it held.
+    void typeStoreSize(const QString& text)
+    {
+        QLineEdit* edit = control<QComboBox>("lstThumbnailStoreSize")->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
     // Clicks the first entry of `list` whose text is `entry`, as a person clicks it on screen.
     bool choose(const char* list, const QString& entry)
     {
@@ -72,6 +90,14 @@ public:
         return box->currentItem() == item && item->isSelected();
     }
 
+    // Clicks the entry `entry` of `list`, then the filter button beside it.
+    void filter(const char* list, const QString& entry, const char* button)
+    {
+        if (!choose(list, entry))
+            qFatal("cannot choose %s in %s", qPrintable(entry), list);
+        click(button);
+    }
+
     QStringList entries(const char* list) const
     {
         auto* box = control<QListWidget>(list);
@@ -86,14 +112,24 @@ public:
     QString field(const char* box) const { return control<QLineEdit>(box)->text(); }
     QString imageName() const { return control<QPlainTextEdit>("txtImageName")->toPlainText(); }
     bool pictureShown() const { return !control<ImageBox>("ImageBox1")->DisplayedPicture().isNull(); }
+    bool enabled(const char* button) const { return control<QPushButton>(button)->isEnabled(); }
 
     // "001111": the enabled state of the six record buttons.
     QString recordButtons() const
     {
         QString states;
         for (const char* name : RecordButtons)
-            states += control<QPushButton>(name)->isEnabled() ? u'1' : u'0';
+            states += enabled(name) ? u'1' : u'0';
         return states;
+    }
+
+    // The texts of the message boxes shown since the last call.
+    QStringList messages()
+    {
+        QStringList texts;
+        for (const ShownMessage& shown : prompts.TakeMessages())
+            texts.append(shown.text);
+        return texts;
     }
 
     ScriptedPrompts prompts;
@@ -101,35 +137,5 @@ public:
 private:
     std::unique_ptr<frmDataBase> m_window;
 };
-
-// Runs SQL on a catalogue file directly, as another program would have written it.
-inline void ExecSql(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, &sqlite3_close);
-    if (opened != SQLITE_OK)
-        qFatal("cannot open %s", qPrintable(path));
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error);
-        sqlite3_free(error);
-        qFatal("SQL failed: %s", qPrintable(text));
-    }
-}
-
-// A record with every field set and the thumbnail given (shared, so many records cost nothing).
-inline FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail = {})
-{
-    FixtureRecord record;
-    record.imageName = name;
-    record.imageHeight = 480;
-    record.imageWidth = 640;
-    record.imageDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
-    record.thumbnailDate = QDateTime(QDate(2024, 6, 7), QTime(0, 0));
-    record.thumbnailSize = size;
-    record.thumbnailImage = thumbnail;
-    return record;
-}
 
 } // namespace lumidex::test

@@ -1,0 +1,138 @@
+// What another program or the system does to a catalogue, made real: raw SQLite connections, a
+// tmpfs mounted for a full disk, permissions, and child processes run under setpriv.
+#include "CatalogueConditions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <memory>
+
+namespace lumidex::test {
+
+void ExecSql(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, &sqlite3_close);
+    if (opened != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(path));
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error);
+        sqlite3_free(error);
+        qFatal("SQL failed: %s", qPrintable(text));
+    }
+}
+
+FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail)
+{
+    FixtureRecord record;
+    record.imageName = name;
+    record.imageHeight = 480;
+    record.imageWidth = 640;
+    record.imageDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    record.thumbnailDate = QDateTime(QDate(2024, 6, 7), QTime(0, 0));
+    record.thumbnailSize = size;
+    record.thumbnailImage = thumbnail;
+    return record;
+}
+
+WriteLockHolder::WriteLockHolder(const QString& path)
+{
+    sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot lock %s", qPrintable(path));
+}
+
+WriteLockHolder::~WriteLockHolder()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+}
+
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+void SmallDisk::FillLeaving(qint64 left) const
+{
+    QFile filler(QDir(m_folder).filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::Append))
+        qFatal("cannot write the filler");
+    const QByteArray block(4096, 'x');
+    while (Free() > left && filler.write(block) == block.size())
+        filler.flush();
+}
+
+qint64 SmallDisk::Free() const
+{
+    struct statvfs state {};
+    ::statvfs(QFile::encodeName(m_folder).constData(), &state);
+    return static_cast<qint64>(state.f_bavail) * static_cast<qint64>(state.f_frsize);
+}
+
+void MakeReadableToAll(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(QDir(folder).filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                               QFile::ReadOther);
+}
+
+ChildRun RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ChildRun run;
+    run.started = process.waitForStarted();
+    run.finished = run.started && process.waitForFinished(60000);
+    run.normalExit = run.finished && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+ChildRun RunAsNobody(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), program};
+    return RunChild(QStringLiteral("setpriv"), asNobody + arguments, environment);
+}
+
+QString RunDriverAsNobody(const QString& driver, const QString& folder, const QString& steps,
+                          const QString& writableFile)
+{
+    const QString script = QDir(folder).filePath(QStringLiteral("steps.scn"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(steps.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(script));
+    file.close();
+    MakeReadableToAll(folder);
+    if (!writableFile.isEmpty())
+        QFile::setPermissions(writableFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ReadOther | QFile::WriteOther);
+    const ChildRun run = RunAsNobody(driver, {script});
+    if (!run.finished)
+        qFatal("the scenario driver did not finish");
+    return run.out;
+}
+
+} // namespace lumidex::test

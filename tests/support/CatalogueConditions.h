@@ -1,0 +1,88 @@
+// What another program or the system does to a catalogue while the tests run: SQL written by
+// another program, a write lock held meanwhile, a small disk that fills up, files only their
+// owner may change, and a program run in a child process, also as the unprivileged user "nobody"
+// (the tests run as root, who may write any file).
+#pragma once
+
+#include "CatalogueFixture.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace lumidex::test {
+
+// Runs SQL on the file at `path` directly (creating it when missing), as another program would.
+void ExecSql(const QString& path, const QString& sql);
+
+// A record with every field set and the thumbnail given (shared, so many records cost nothing).
+FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail = {});
+
+// Another program in the middle of a write: it holds the catalogue's write lock until destroyed.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const QString& path);
+    ~WriteLockHolder();
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A folder on a file system of its own, `bytes` large, for a disk that fills up; Mounted() is
+// false where the tests may not mount one. Unmounted, with everything on it, when destroyed.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    // Fills the disk until only `left` bytes (or less) stay free.
+    void FillLeaving(qint64 left) const;
+    qint64 Free() const;
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// A folder any user may read but only its owner (root, running the tests) may change.
+void MakeReadableToAll(const QString& folder);
+
+// What a child process did: whether it started, finished within the time allowed and exited
+// normally (not killed by a signal), its exit code (-1 unless it finished) and what it printed.
+struct ChildRun {
+    bool started = false;
+    bool finished = false;
+    bool normalExit = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ChildRun RunChild(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// The same, as the user "nobody" (setpriv), for whom files only root may write are read-only.
+ChildRun RunAsNobody(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// Runs the scenario driver `driver` on `steps` as "nobody", for whom the files in `folder` are
+// read-only except `writableFile`, which anyone may write though its folder stays closed.
+// Returns what it printed.
+QString RunDriverAsNobody(const QString& driver, const QString& folder, const QString& steps,
+                          const QString& writableFile = {});
+
+#ifdef LUMIDEX_SCENARIO
+// The same with this build's scenario driver.
+inline QString RunScenarioAsNobody(const QString& folder, const QString& steps, const QString& writableFile = {})
+{
+    return RunDriverAsNobody(QStringLiteral(LUMIDEX_SCENARIO), folder, steps, writableFile);
+}
+#endif
+
+} // namespace lumidex::test
