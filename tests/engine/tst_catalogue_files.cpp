@@ -24,13 +24,6 @@ using namespace lumidex::EngineErrorNumber;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Runs SQL on a file with a raw connection that stays open (and keeps its locks) until destroyed.
 class RawConnection {
 public:
@@ -245,13 +238,13 @@ void tst_CatalogueFiles::refusesWhatIsNotACatalogue()
     if (kind == u"folder") {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == u"zero") {
-        WriteFile(path, {});
+        QVERIFY(WriteBytes(path, {}));
     } else if (kind == u"text") {
-        WriteFile(path, QByteArray("These are my holiday notes.\n").repeated(50));
+        QVERIFY(WriteBytes(path, QByteArray("These are my holiday notes.\n").repeated(50)));
     } else if (kind == u"short") {
-        WriteFile(path, "SQLite");
+        QVERIFY(WriteBytes(path, "SQLite"));
     } else if (kind == u"damaged") {
-        WriteFile(path, QByteArray("SQLite format 3", 16) + QByteArray(8192, '\x5a'));
+        QVERIFY(WriteBytes(path, QByteArray("SQLite format 3", 16) + QByteArray(8192, '\x5a')));
     } else if (kind == u"other") {
         QVERIFY(RawConnection(path).Exec("CREATE TABLE notes (x TEXT); INSERT INTO notes VALUES ('keep me')"));
     } else if (kind == u"appid") {
@@ -311,7 +304,7 @@ void tst_CatalogueFiles::createRefusesExistingOrMissingFolder()
 {
     QTemporaryDir folder;
     const QString existing = folder.filePath("notes.mdb");
-    WriteFile(existing, "not to be overwritten");
+    QVERIFY(WriteBytes(existing, "not to be overwritten"));
     QVERIFY_RAISES(DBEngine().CreateCatalogue(existing), DatabaseExists);
     QCOMPARE(FileBytes(existing), QByteArray("not to be overwritten"));
     QVERIFY_RAISES(DBEngine().CreateCatalogue(folder.filePath("missing/new.mdb")), FileNotFound);
@@ -367,7 +360,7 @@ void tst_CatalogueFiles::compactRefusals()
     QString source = MakeCatalogue(folder.filePath("source.mdb"), NumberedRecords(3));
     QString destination = folder.filePath("copy.mdb");
     if (kind == u"exists")
-        WriteFile(destination, "already here");
+        QVERIFY(WriteBytes(destination, "already here"));
     else if (kind == u"missing")
         source = folder.filePath("gone.mdb");
     else if (kind == u"nofolder")

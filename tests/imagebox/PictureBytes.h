@@ -3,19 +3,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QtEndian>
 
 #include <array>
 
 namespace lumidex::test {
-
-inline bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 inline quint32 Crc32(const QByteArray& bytes)
 {

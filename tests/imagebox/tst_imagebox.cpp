@@ -122,11 +122,11 @@ void TestImageBox::refusesWhatItCannotRead_data()
     QTest::newRow("missing") << missing << "cannot be found";
 
     const QString text = PathFor(QStringLiteral("notes.jpg"));
-    QVERIFY(WriteAll(text, "These are notes, not a picture.\n"));
+    QVERIFY(WriteBytes(text, "These are notes, not a picture.\n"));
     QTest::newRow("text file") << text << "not a picture";
 
     const QString empty = PathFor(QStringLiteral("empty.png"));
-    QVERIFY(WriteAll(empty, QByteArray()));
+    QVERIFY(WriteBytes(empty, QByteArray()));
     QTest::newRow("empty file") << empty << "empty";
 
     const QString folder = PathFor(QStringLiteral("folder.jpg"));
@@ -137,22 +137,22 @@ void TestImageBox::refusesWhatItCannotRead_data()
         const QString whole = WritePicture(PathFor(QStringLiteral("whole.%1").arg(format)), {400, 300}, format);
         const QByteArray bytes = FileBytes(whole);
         const QString cut = PathFor(QStringLiteral("cut.%1").arg(format));
-        QVERIFY(WriteAll(cut, bytes.left(bytes.size() / 2)));
+        QVERIFY(WriteBytes(cut, bytes.left(bytes.size() / 2)));
         QTest::newRow(qPrintable(QStringLiteral("%1 cut in half").arg(format))) << cut << "incomplete";
     }
 
     const QByteArray smallPng = FileBytes(WritePicture(PathFor(QStringLiteral("small.png")), {8, 8}, "png"));
     const QString hugePng = PathFor(QStringLiteral("claims_huge.png"));
-    QVERIFY(WriteAll(hugePng, WithPngSize(smallPng, 100000, 100000)));
+    QVERIFY(WriteBytes(hugePng, WithPngSize(smallPng, 100000, 100000)));
     QTest::newRow("png header claiming 100000 x 100000") << hugePng << "too large to decode safely";
 
     const QString widePng = PathFor(QStringLiteral("claims_wide.png"));
-    QVERIFY(WriteAll(widePng, WithPngSize(smallPng, 30000, 20000)));
+    QVERIFY(WriteBytes(widePng, WithPngSize(smallPng, 30000, 20000)));
     QTest::newRow("png header claiming 30000 x 20000") << widePng << "too large to decode safely";
 
     const QByteArray smallJpeg = FileBytes(WritePicture(PathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
     const QString hugeJpeg = PathFor(QStringLiteral("claims_huge.jpg"));
-    QVERIFY(WriteAll(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
+    QVERIFY(WriteBytes(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
     QTest::newRow("jpeg header claiming 60000 x 60000") << hugeJpeg << "too large to decode safely";
 }
 
@@ -194,10 +194,10 @@ void TestImageBox::everyCutIsRefused()
     lengths << needed - 1;
     ImageBox box;
     for (const qsizetype length : lengths) {
-        QVERIFY(WriteAll(cut, whole.left(length)));
+        QVERIFY(WriteBytes(cut, whole.left(length)));
         QVERIFY2(!box.LoadFile(cut), qPrintable(QStringLiteral("the first %1 of %2 bytes loaded").arg(length).arg(whole.size())));
     }
-    QVERIFY(WriteAll(cut, whole));
+    QVERIFY(WriteBytes(cut, whole));
     QVERIFY(box.LoadFile(cut));
 }
 
@@ -263,7 +263,7 @@ void TestImageBox::followsExifOrientation()
 {
     const QByteArray jpeg = FileBytes(WritePicture(PathFor(QStringLiteral("upright.jpg")), {600, 400}, "jpg"));
     const QString turned = PathFor(QStringLiteral("turned.jpg"));
-    QVERIFY(WriteAll(turned, WithExifOrientation(jpeg, 6)));
+    QVERIFY(WriteBytes(turned, WithExifOrientation(jpeg, 6)));
     const PictureSource source = PictureSource::Load(turned);
     QCOMPARE(source.PixelSize(), QSize(400, 600));
     QCOMPARE(source.Scaled(60).size(), QSize(40, 60));

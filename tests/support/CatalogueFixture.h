@@ -1,5 +1,6 @@
 // Real catalogue files for tests: made with the engine's CreateCatalogue and filled in bulk
-// through SQLite, read back raw so that a test sees exactly what is on disk.
+// through SQLite, read back raw so that a test sees exactly what is on disk; and the raw bytes
+// of any file, for files that are not catalogues and for showing that a file is unchanged.
 #pragma once
 
 #include <QByteArray>
@@ -36,5 +37,7 @@ bool IntegrityOk(const QString& path);
 QStringList ImageNames(const std::vector<FixtureRecord>& records);
 // Every byte of the file at `path` (none when it cannot be read), to show that a file is unchanged.
 QByteArray FileBytes(const QString& path);
+// Writes the file at `path`, making its folder first; false when not every byte was written.
+[[nodiscard]] bool WriteBytes(const QString& path, const QByteArray& bytes);
 
 } // namespace lumidex::test

@@ -205,7 +205,7 @@ void tst_tool_add::skipsAndNamesUnreadableFiles()
 
     const QString good = picture("pictures/good.jpg");
     const QString bad = path("pictures/") + fileName;
-    WriteBytes(bad, bytes);
+    QVERIFY(WriteBytes(bad, bytes));
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     const ToolRun run = RunTool({"add", catalogue, path("pictures")});
@@ -278,7 +278,7 @@ void tst_tool_add::refusesBadArgumentsAndChangesNothing()
 
     const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(2));
     const QString text = path("notes.txt");
-    WriteBytes(text, "a list of pictures\n");
+    QVERIFY(WriteBytes(text, "a list of pictures\n"));
     const QByteArray catalogueBefore = FileBytes(catalogue);
     arguments.replaceInStrings(QRegularExpression("^CAT$"), catalogue);
     arguments.replaceInStrings(QRegularExpression("^PIC$"), picture("pictures/p.jpg"));

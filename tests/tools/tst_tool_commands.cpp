@@ -82,7 +82,7 @@ void PrepareCheckedFile(const QString& kind, const QString& file)
     if (kind == "empty catalogue") {
         MakeCatalogue(file);
     } else if (kind == "text") {
-        WriteBytes(file, "SQLite format 2? no, a shopping list\n");
+        QVERIFY(WriteBytes(file, "SQLite format 2? no, a shopping list\n"));
     } else if (kind == "foreign") {
         ExecSql(file, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hello');");
     } else {
@@ -222,9 +222,9 @@ void tst_tool_commands::newRefusesWhatExists()
     if (kind == "catalogue")
         MakeCatalogue(target, NumberedRecords(3));
     else if (kind == "text")
-        WriteBytes(target, "my notes\n");
+        QVERIFY(WriteBytes(target, "my notes\n"));
     else if (kind == "empty")
-        WriteBytes(target, {});
+        QVERIFY(WriteBytes(target, {}));
     else if (kind == "folder")
         QVERIFY(QDir().mkpath(target));
     else if (kind == "link")
@@ -389,7 +389,7 @@ void tst_tool_commands::exportWritesUniqueSafeFiles()
 void tst_tool_commands::exportRefusesAFileAsFolder()
 {
     const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(2));
-    WriteBytes(path("out"), "in the way\n");
+    QVERIFY(WriteBytes(path("out"), "in the way\n"));
     const ToolRun run = RunTool({"export", catalogue, path("out")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QDir::toNativeSeparators(path("out"))), qPrintable(run.err));
