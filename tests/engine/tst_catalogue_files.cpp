@@ -7,7 +7,6 @@
 #include "EngineTestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -165,7 +164,7 @@ QString FileLimitChild(const QString& folder)
     return failures;
 }
 
-int RunChild(const QByteArray& which)
+int RunChildCase(const QByteArray& which)
 {
     std::fputs("child-started\n", stdout);
     std::fflush(stdout);
@@ -468,7 +467,7 @@ int main(int argc, char** argv)
 {
     const QByteArray child = qgetenv("LUMIDEX_ENGINE_CHILD");
     if (!child.isEmpty())
-        return RunChild(child);
+        return RunChildCase(child);
     QCoreApplication application(argc, argv);
     tst_CatalogueFiles test;
     return QTest::qExec(&test, argc, argv);
