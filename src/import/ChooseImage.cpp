@@ -33,7 +33,7 @@ void frmDataBase::cmdSeletImage_Click()
 
         ImageBox1->SetPreLoadFlag(false);
         if (!ImageBox1->LoadFile(path, 0)) {
-            MsgBox(ImageBox1->ErrorText(), QString());
+            MsgBox(ImageBox1->ErrorText());
             return;
         }
         m_chosenPicture = ImageBox1->Source();

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(shown.size(), 1u);
         QCOMPARE(shown[0].text, ui.control<ImageBox>("ImageBox1")->ErrorText());
         QVERIFY(shown[0].text.contains(QStringLiteral("bad.jpg")));
-        QCOMPARE(shown[0].caption, QString());
+        QCOMPARE(shown[0].caption, QString::fromLatin1(ProgramTitle));
         QCOMPARE(ui.window().ImageHeight(), 300);
         QCOMPARE(ui.window().ImageWidth(), 400);
 
