@@ -227,10 +227,12 @@ int main(int argc, char** argv)
 
     // The name list: DISTINCT open and a walk over every value.
     sqlite3_stmt* distinct = bare.Prepare("SELECT DISTINCT ImageName FROM tblImages");
+    // The column named once, as the window's list loader names it.
+    const QString imageName = QStringLiteral("ImageName");
     const Figures listed = Compare(runs, 1, [&] {
-        Recordset names = db.OpenRecordset("Select DISTINCT tblImages.ImageName FROM tblImages");
+        Recordset names = db.OpenRecordset(QStringLiteral("Select DISTINCT tblImages.ImageName FROM tblImages"));
         for (names.MoveFirst(); !names.AtEOF(); names.MoveNext())
-            names.FieldValue("ImageName");
+            names.FieldValue(imageName);
     }, [&] {
         std::vector<QString> names;
         while (sqlite3_step(distinct) == SQLITE_ROW)

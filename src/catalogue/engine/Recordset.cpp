@@ -68,7 +68,8 @@ QDateTime ParseDate(const QString& text)
 }
 
 // A stored value as its column's type; a value that does not fit comes back as stored.
-QVariant Typed(const ColumnDef& column, const QVariant& stored)
+// Takes the stored value by value so that text and bytes, the common case, move through.
+QVariant Typed(const ColumnDef& column, QVariant stored)
 {
     switch (column.kind) {
     case ColumnKind::Int16:
