@@ -9,12 +9,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStringList>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace lumidex::bench {
@@ -64,6 +67,43 @@ inline QString FreshCopy(const QString& source, const QString& copy)
         throw std::runtime_error("cannot copy " + source.toStdString());
     return copy;
 }
+
+// While it lives, gathers the step lines ("load names 123.456 ms") that a command logs under
+// `category`; one at a time, since Qt has one message handler per process.
+class StepLog {
+public:
+    explicit StepLog(const char* category) : m_category(category)
+    {
+        QLoggingCategory::setFilterRules(QString::fromLatin1(m_category) + QStringLiteral(".debug=true"));
+        Current() = this;
+        m_previous = qInstallMessageHandler(&StepLog::Gather);
+    }
+    ~StepLog()
+    {
+        qInstallMessageHandler(m_previous);
+        Current() = nullptr;
+    }
+    StepLog(const StepLog&) = delete;
+    StepLog& operator=(const StepLog&) = delete;
+
+    QStringList Take() { return std::exchange(m_lines, {}); }
+
+private:
+    static StepLog*& Current()
+    {
+        static StepLog* current = nullptr;
+        return current;
+    }
+    static void Gather(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (StepLog* log = Current(); log && qstrcmp(context.category, log->m_category) == 0)
+            log->m_lines.append(text);
+    }
+
+    const char* m_category;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 inline QString BenchFolder(int argc, char** argv)
 {

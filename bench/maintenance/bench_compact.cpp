@@ -7,7 +7,6 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -23,15 +22,6 @@ using namespace lumidex::test;
 namespace {
 
 constexpr int Runs = 2;
-
-// The command's step lines ("reopen 123.456 ms"), gathered while it runs.
-QStringList* g_stepLines = nullptr;
-
-void GatherSteps(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (g_stepLines && qstrcmp(context.category, "lumidex.compact") == 0)
-        g_stepLines->append(text);
-}
 
 // Thumbnail bytes that do not compress, so that the file is as large as its records say.
 QByteArray NoiseBytes(int size)
@@ -95,8 +85,7 @@ int main(int argc, char** argv)
     const QString run = QDir(folder).filePath(QStringLiteral("compact-run.mdb"));
     const qint64 sizeBefore = QFileInfo(half).size();
 
-    QLoggingCategory::setFilterRules(QStringLiteral("lumidex.compact.debug=true"));
-    qInstallMessageHandler(GatherSteps);
+    StepLog stepLog("lumidex.compact");
     QStringList bestSteps;
     std::vector<double> shell;
     std::vector<double> shellChecked;
@@ -109,13 +98,12 @@ int main(int argc, char** argv)
 
         WindowHarness ui;
         ui.open(run);
-        QStringList lines;
-        g_stepLines = &lines;
+        stepLog.Take();  // only this run's steps
         QElapsedTimer timer;
         timer.start();
         ui.click("cmdCompactDatabase");
         QApplication::processEvents();
-        g_stepLines = nullptr;
+        const QStringList lines = stepLog.Take();
         if (ours.empty() || Milliseconds(timer) < *std::min_element(ours.begin(), ours.end()))
             bestSteps = lines;
         ours.push_back(Milliseconds(timer));

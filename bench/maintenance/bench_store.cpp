@@ -7,7 +7,6 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <map>
@@ -20,15 +19,6 @@ namespace {
 
 constexpr int RecordCount = 100000;
 constexpr int Runs = 5;
-
-// The command's step lines ("load names 123.456 ms"), gathered while a store runs.
-QStringList* g_stepLines = nullptr;
-
-void GatherSteps(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (g_stepLines && qstrcmp(context.category, "lumidex.store") == 0)
-        g_stepLines->append(text);
-}
 
 double BareSqliteStore(const QString& catalogue, const QByteArray& thumbnail, int run)
 {
@@ -65,8 +55,7 @@ int main(int argc, char** argv)
     const QString kept = KeptCatalogue(QDir(folder).filePath(QStringLiteral("store-100k.mdb")), RecordCount, ThumbnailBytes({100, 75}));
     const QString catalogue = FreshCopy(kept, QDir(folder).filePath(QStringLiteral("store-run.mdb")));
 
-    QLoggingCategory::setFilterRules(QStringLiteral("lumidex.store.debug=true"));
-    qInstallMessageHandler(GatherSteps);
+    StepLog stepLog("lumidex.store");
     WindowHarness ui;
     ui.open(catalogue);
 
@@ -74,14 +63,13 @@ int main(int argc, char** argv)
     std::map<QString, std::vector<double>> steps;
     for (int run = 0; run < Runs; ++run) {
         ui.choosePicture(WritePicture(QDir(folder).filePath(QStringLiteral("store-%1.jpg").arg(run)), {1600, 1200}));
-        QStringList lines;
-        g_stepLines = &lines;
+        stepLog.Take();  // only this run's steps
         QElapsedTimer timer;
         timer.start();
         ui.click("cmdStore");
         QApplication::processEvents();  // the stored record painted
         totals.push_back(Milliseconds(timer));
-        g_stepLines = nullptr;
+        const QStringList lines = stepLog.Take();
         for (const QString& line : lines) {
             const QStringList parts = line.split(u' ');
             steps[parts.mid(0, parts.size() - 2).join(u' ')].push_back(parts[parts.size() - 2].toDouble());
