@@ -11,5 +11,8 @@ int RunAdd(const QStringList& arguments);
 int RunList(const QStringList& arguments);
 int RunCheck(const QStringList& arguments);
 int RunExport(const QStringList& arguments);
+int RunStale(const QStringList& arguments);
+int RunRefresh(const QStringList& arguments);
+int RunSheet(const QStringList& arguments);
 
 } // namespace lumidex::tool

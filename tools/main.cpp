@@ -4,21 +4,27 @@
 #include "ToolSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
 
 using Command = int (*)(const QStringList&);
 
-constexpr std::array<std::pair<const char*, Command>, 5> Commands{{
+constexpr auto Commands = std::to_array<std::pair<const char*, Command>>({
     {"new", lumidex::tool::RunNew},
     {"add", lumidex::tool::RunAdd},
     {"list", lumidex::tool::RunList},
     {"check", lumidex::tool::RunCheck},
     {"export", lumidex::tool::RunExport},
-}};
+    {"stale", lumidex::tool::RunStale},
+    {"refresh", lumidex::tool::RunRefresh},
+    {"sheet", lumidex::tool::RunSheet},
+});
 
 QString GeneralHelp()
 {
@@ -35,15 +41,32 @@ QString GeneralHelp()
         "                                        show the records\n"
         "  check FILE                            check that a file is a sound catalogue\n"
         "  export FILE DIR                       write every thumbnail as a picture file\n"
+        "  stale FILE [--name PATTERN] [--size N] [--deep] [--json]\n"
+        "                                        list the records whose picture changed or is gone\n"
+        "  refresh FILE [--deep] [--prune] [--dry-run]\n"
+        "                                        store changed pictures again, drop gone ones\n"
+        "  sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]\n"
+        "                                        a contact sheet: OUTPUT.png, OUTPUT.html or a folder\n"
         "\n"
         "'lumidex-catalogue COMMAND --help' describes a command.");
+}
+
+// `sheet` draws text, and fonts need a QGuiApplication; it shows no window, so it runs on the
+// offscreen platform and needs no display.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "sheet") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    const QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         lumidex::tool::PrintErr(GeneralHelp());

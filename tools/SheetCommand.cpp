@@ -1,0 +1,106 @@
+// `sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]`: a contact sheet of the stored
+// thumbnails, as picture pages or as a gallery page. Reads the catalogue only.
+#include "Commands.h"
+#include "ContactSheet.h"
+#include "RecordScan.h"
+#include "RecordSelection.h"
+#include "ToolSupport.h"
+
+#include "DBEngine.h"
+#include "LumidexError.h"
+
+#include <QFileInfo>
+
+namespace lumidex::tool {
+
+namespace {
+
+constexpr int DefaultColumns = 6;
+constexpr int MaxColumns = 50;
+
+const CommandHelp Help{
+    QStringLiteral("sheet"),
+    QStringLiteral("FILE OUTPUT [--name PATTERN] [--size N] [--columns C]"),
+    QStringLiteral(
+        "Makes a contact sheet of the thumbnails stored in the catalogue FILE, in record order,\n"
+        "from the stored thumbnails alone (no picture is read):\n"
+        "  OUTPUT.png or OUTPUT.jpg  a picture of the thumbnails in a grid, each with its file\n"
+        "                            name and pixel size under it; when they do not fit on one\n"
+        "                            page of 8000 pixels, pages OUTPUT-1.png, OUTPUT-2.png, ...\n"
+        "  OUTPUT.html               a gallery page with the thumbnails embedded in it\n"
+        "  OUTPUT (a folder)         OUTPUT/index.html with the thumbnails beside it as\n"
+        "                            thumb<ID>.jpg (or .png)\n"
+        "The gallery's captions give the name, folder, pixel size, size class and dates; it needs\n"
+        "no script. Existing files of those names are replaced.\n"
+        "\n"
+        "Options:\n"
+        "  --name PATTERN  only records whose whole name matches: * any characters (also /),\n"
+        "                  ? one character, [abc] or [a-z] one of a set, [!abc] none of them;\n"
+        "                  write [[] [*] [?] for the characters themselves\n"
+        "  --size N        only the records of size class N\n"
+        "  --columns C     thumbnails per row, 1 to 50 (default 6)\n"
+        "  -h, --help      show this help")};
+
+enum class SheetKind { Pictures, EmbeddedPage, Folder };
+
+SheetKind KindOf(const QString& output)
+{
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return SheetKind::Pictures;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return SheetKind::EmbeddedPage;
+    return SheetKind::Folder;
+}
+
+int MakeSheet(const QString& file, const QString& output, const RecordSelection& selection, int columns)
+{
+    const SheetKind kind = KindOf(output);
+    if (kind == SheetKind::Folder && QFileInfo(output).exists() && !QFileInfo(output).isDir())
+        return Fail(Help.name, QStringLiteral("%1 is a file; name a folder, or a file ending in .png, .jpg or .html")
+                                   .arg(Quoted(output)));
+    Database catalogue = DBEngine().OpenDatabase(file);
+    Recordset records = catalogue.OpenRecordset(selection.QueryText());
+    const std::vector<ScannedRecord> scanned = ScanRecords(records, selection);
+    if (scanned.empty())
+        return Fail(Help.name, QStringLiteral("no record of %1 is chosen; nothing was written.").arg(Quoted(file)));
+    if (kind == SheetKind::Pictures) {
+        const QStringList pages = WritePictureSheets(records, scanned, output, columns);
+        PrintOut(QStringLiteral("Wrote %1 thumbnails on %2 pages:").arg(qsizetype(scanned.size())).arg(pages.size()));
+        for (const QString& page : pages)
+            PrintOut(QStringLiteral("  ") + Quoted(page));
+        return ExitOk;
+    }
+    const QString page = WriteGallery(records, scanned, output, columns, kind == SheetKind::EmbeddedPage,
+                                      QFileInfo(file).fileName());
+    PrintOut(QStringLiteral("Wrote %1 thumbnails to %2.").arg(qsizetype(scanned.size())).arg(Quoted(page)));
+    return ExitOk;
+}
+
+} // namespace
+
+int RunSheet(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("name pattern"), QStringLiteral("PATTERN"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N"));
+    const QCommandLineOption columnsOption(QStringLiteral("columns"), QStringLiteral("columns"), QStringLiteral("C"));
+    parser.addOptions({nameOption, sizeOption, columnsOption});
+    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, 2))
+        return *exit;
+    RecordSelection selection;
+    if (const std::optional<QString> problem = RecordSelection::Parse(parser, nameOption, sizeOption, selection))
+        return UsageError(Help.name, *problem);
+    int columns = DefaultColumns;
+    if (parser.isSet(columnsOption)) {
+        bool ok = false;
+        columns = parser.value(columnsOption).toInt(&ok);
+        if (!ok || columns < 1 || columns > MaxColumns || parser.values(columnsOption).size() > 1)
+            return UsageError(Help.name, QStringLiteral("--columns %1: give one whole number from 1 to %2")
+                                             .arg(parser.value(columnsOption)).arg(MaxColumns));
+    }
+    const QStringList positional = parser.positionalArguments();
+    return RunGuarded(Help.name, [&] { return MakeSheet(positional.at(0), positional.at(1), selection, columns); });
+}
+
+} // namespace lumidex::tool

@@ -1,0 +1,145 @@
+// The quick check reads the file's metadata with stat(2) so that "gone" (ENOENT, ENOTDIR) is told
+// apart from every other failure: only a picture that is certainly gone may have its record
+// pruned. Sizes come from the header with the picture's own orientation applied, as `add` and
+// the window store them.
+#include "StaleCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace lumidex::tool {
+
+namespace {
+
+// Thumbnails are compared on this coarse grid: it averages away resampling and JPEG noise,
+// while an edit that shows in a thumbnail moves whole cells.
+constexpr int CompareGrid = 24;
+// The largest difference (0-255, any channel) a grid cell may show and still count as noise.
+constexpr int NoiseLevel = 28;
+
+// A stored name we may look up as a file: a full path, with nothing a file name cannot hold.
+// A name from another system ("C:\pictures\a.jpg") or one spoiled by an encoding is never taken
+// for a gone picture, since that would let --prune delete its record.
+bool IsLocalPath(const QString& name)
+{
+    return QDir::isAbsolutePath(name) && !name.contains(QChar(0)) && !name.contains(QChar(QChar::ReplacementCharacter));
+}
+
+QString SizeFromHeader(QFile& file, QSize& size)
+{
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return QStringLiteral("not a picture in a format this program reads");
+    const QSize stored = reader.size();
+    if (stored.isEmpty())
+        return QStringLiteral("its size cannot be read from its header");
+    size = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    return {};
+}
+
+bool SameNumber(const QVariant& stored, int actual)
+{
+    bool ok = false;
+    const qlonglong number = stored.toLongLong(&ok);
+    return ok && number == actual;
+}
+
+QImage GridOf(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32)
+        .scaled(CompareGrid, CompareGrid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(lineA[x]) - qRed(lineB[x])),
+                                std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
+                                std::abs(qBlue(lineA[x]) - qBlue(lineB[x])),
+                                std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+StaleVerdict QuickCheck(const ScannedRecord& record)
+{
+    if (!IsLocalPath(record.imageName))
+        return {Staleness::Unreadable, QStringLiteral("the stored name is not a full file name on this computer")};
+    struct stat status {};
+    if (::stat(QFile::encodeName(record.imageName).constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {Staleness::Missing, QStringLiteral("the picture is gone")};
+        return {Staleness::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
+    }
+    if (S_ISDIR(status.st_mode))
+        return {Staleness::Unreadable, QStringLiteral("a folder, not a picture")};
+    QFile file(record.imageName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Staleness::Unreadable, file.errorString()};
+    QSize size;
+    if (const QString fault = SizeFromHeader(file, size); !fault.isEmpty())
+        return {Staleness::Unreadable, fault};
+
+    QStringList changes;
+    // The day as `add` and the window store it: the local calendar day of the last modification.
+    const QDate day = QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec).date();
+    const QDateTime storedDate = record.imageDate.toDateTime();
+    if (!storedDate.isValid() || storedDate.date() != day)
+        changes.append(QStringLiteral("modified %1, stored %2").arg(day.toString(Qt::ISODate), DayText(record.imageDate)));
+    if (!SameNumber(record.imageWidth, size.width()) || !SameNumber(record.imageHeight, size.height()))
+        changes.append(QStringLiteral("now %1 x %2, stored %3")
+                           .arg(QString::number(size.width()), QString::number(size.height()),
+                                PixelSizeText(record.imageWidth, record.imageHeight)));
+    if (changes.isEmpty())
+        return {};
+    return {Staleness::Changed, changes.join(QStringLiteral("; "))};
+}
+
+std::optional<QString> ThumbnailDifference(const QByteArray& stored, const QByteArray& fresh)
+{
+    const QImage old = QImage::fromData(stored);
+    if (old.isNull())
+        return QStringLiteral("the stored thumbnail cannot be read");
+    const QImage now = QImage::fromData(fresh);
+    if (old.size() != now.size())
+        return QStringLiteral("the thumbnail is now %1 x %2, stored %3 x %4")
+            .arg(QString::number(now.width()), QString::number(now.height()), QString::number(old.width()),
+                 QString::number(old.height()));
+    if (LargestDifference(GridOf(old), GridOf(now)) > NoiseLevel)
+        return QStringLiteral("the picture's content changed");
+    return std::nullopt;
+}
+
+QString StateName(Staleness state)
+{
+    switch (state) {
+    case Staleness::Unchanged:
+        return QStringLiteral("unchanged");
+    case Staleness::Changed:
+        return QStringLiteral("changed");
+    case Staleness::Missing:
+        return QStringLiteral("missing");
+    case Staleness::Unreadable:
+        return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+} // namespace lumidex::tool
