@@ -19,11 +19,14 @@ namespace lumidex::tool {
 
 namespace {
 
-// Thumbnails are compared on this coarse grid: it averages away resampling and JPEG noise,
+// Thumbnails are compared on this coarse grid: it averages away most resampling and JPEG noise,
 // while an edit that shows in a thumbnail moves whole cells.
 constexpr int CompareGrid = 24;
-// The largest difference (0-255, any channel) a grid cell may show and still count as noise.
-constexpr int NoiseLevel = 28;
+// What is left of encoding noise stays at sharp edges, in a few cells: a cell may differ by this
+// much (0-255, any channel) ...
+constexpr int LargestNoise = 64;
+// ... and the cells on average by this much; a change of colour or light moves every cell.
+constexpr double AverageNoise = 6.0;
 
 // A stored name we may look up as a file: a full path, with nothing a file name cannot hold.
 // A name from another system ("C:\pictures\a.jpg") or one spoiled by an encoding is never taken
@@ -59,20 +62,30 @@ QImage GridOf(const QImage& image)
         .scaled(CompareGrid, CompareGrid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-int LargestDifference(const QImage& a, const QImage& b)
-{
+struct Difference {
     int largest = 0;
+    double average = 0;
+};
+
+// Per cell the largest difference of any channel; then the largest and the average of those.
+Difference CompareCells(const QImage& a, const QImage& b)
+{
+    Difference difference;
+    qint64 total = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            largest = std::max({largest, std::abs(qRed(lineA[x]) - qRed(lineB[x])),
-                                std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
-                                std::abs(qBlue(lineA[x]) - qBlue(lineB[x])),
-                                std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+            const int cell = std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])),
+                                       std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
+                                       std::abs(qBlue(lineA[x]) - qBlue(lineB[x])),
+                                       std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+            difference.largest = std::max(difference.largest, cell);
+            total += cell;
         }
     }
-    return largest;
+    difference.average = double(total) / std::max(1, a.width() * a.height());
+    return difference;
 }
 
 } // namespace
@@ -122,8 +135,11 @@ std::optional<QString> ThumbnailDifference(const QByteArray& stored, const QByte
         return QStringLiteral("the thumbnail is now %1 x %2, stored %3 x %4")
             .arg(QString::number(now.width()), QString::number(now.height()), QString::number(old.width()),
                  QString::number(old.height()));
-    if (LargestDifference(GridOf(old), GridOf(now)) > NoiseLevel)
-        return QStringLiteral("the picture's content changed");
+    const Difference difference = CompareCells(GridOf(old), GridOf(now));
+    if (difference.largest > LargestNoise || difference.average > AverageNoise)
+        return QStringLiteral("the picture's content changed (by up to %1 of 255, %2 on average)")
+            .arg(difference.largest)
+            .arg(difference.average, 0, 'f', 1);
     return std::nullopt;
 }
 
