@@ -23,7 +23,7 @@ namespace lumidex::tool {
 
 namespace {
 
-constexpr int MaxPageHeight = 8000;
+constexpr int MaxPageSide = 8000;
 constexpr int Margin = 12;
 constexpr int Padding = 6;
 constexpr int MinBox = 32;
@@ -57,12 +57,14 @@ Layout MakeLayout(const std::vector<ScannedRecord>& records, int columns)
     for (const ScannedRecord& record : records)
         largest = std::max(largest, record.thumbnailSize.toInt());
     layout.box = largest > 0 ? std::clamp(largest, MinBox, MaxBox) : 100;
+    // Many columns of large thumbnails would make a page too wide to open: the thumbnails shrink.
+    layout.box = std::max(MinBox, std::min(layout.box, (MaxPageSide - 2 * Margin) / columns - 2 * Padding));
     layout.columns = columns;
     layout.font = QFont(QStringLiteral("DejaVu Sans"));
     layout.font.setPixelSize(FontPixels);
     layout.lineHeight = QFontMetrics(layout.font).height();
     layout.cell = QSize(std::max(layout.box, MinTextWidth) + 2 * Padding, layout.box + 3 * Padding + 2 * layout.lineHeight);
-    layout.rowsPerPage = std::max(1, (MaxPageHeight - 2 * Margin) / layout.cell.height());
+    layout.rowsPerPage = std::max(1, (MaxPageSide - 2 * Margin) / layout.cell.height());
     return layout;
 }
 

@@ -171,16 +171,22 @@ void Classify(Run& run, const std::vector<ScannedRecord>& scanned, std::vector<c
               std::vector<const ScannedRecord*>& toMake)
 {
     QHash<std::pair<QString, QString>, qint64> firstOfKey;
-    for (const ScannedRecord& record : scanned) {
+    const std::vector<StaleVerdict> verdicts = QuickCheckAll(scanned);
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        const ScannedRecord& record = scanned[i];
+        const StaleVerdict& verdict = verdicts[i];
         const std::pair<QString, QString> key{record.imageName, record.thumbnailSize.toString()};
         if (const auto first = firstOfKey.constFind(key); first != firstOfKey.cend())
             run.laterOfKey.insert(&record, *first);
         else
             firstOfKey.insert(key, record.key);
-        const StaleVerdict verdict = QuickCheck(record);
         if (verdict.state == Staleness::Missing) {
             gone.push_back(&record);
-        } else if (verdict.state != Staleness::Unchanged) {
+        } else if (verdict.state == Staleness::Unreadable) {
+            // Not read again: what cannot be read as a picture gives no thumbnail, and a pipe
+            // in a picture's place would block the reader.
+            Failed(run, record, verdict.reason);
+        } else if (verdict.state == Staleness::Changed) {
             run.quickReasons.insert(&record, verdict.reason);
             toMake.push_back(&record);
         } else if (run.options.deep) {

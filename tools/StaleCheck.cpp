@@ -4,16 +4,22 @@
 // the window store them.
 #include "StaleCheck.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace lumidex::tool {
 
@@ -27,6 +33,8 @@ constexpr int CompareGrid = 24;
 constexpr int LargestNoise = 64;
 // ... and the cells on average by this much; a change of colour or light moves every cell.
 constexpr double AverageNoise = 6.0;
+// Enough for the header of nearly every picture, EXIF orientation included.
+constexpr qsizetype HeadBytes = 16 * 1024;
 
 // A stored name we may look up as a file: a full path, with nothing a file name cannot hold.
 // A name from another system ("C:\pictures\a.jpg") or one spoiled by an encoding is never taken
@@ -36,9 +44,9 @@ bool IsLocalPath(const QString& name)
     return QDir::isAbsolutePath(name) && !name.contains(QChar(0)) && !name.contains(QChar(QChar::ReplacementCharacter));
 }
 
-QString SizeFromHeader(QFile& file, QSize& size)
+QString SizeFromHeader(QIODevice& device, QSize& size)
 {
-    QImageReader reader(&file);
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return QStringLiteral("not a picture in a format this program reads");
@@ -47,6 +55,46 @@ QString SizeFromHeader(QFile& file, QSize& size)
         return QStringLiteral("its size cannot be read from its header");
     size = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
     return {};
+}
+
+// The first bytes of the file, read without QFile's buffering: a header read this way costs half
+// as much, and the quick check is mostly header reads.
+std::optional<QByteArray> HeadOf(const QByteArray& encodedPath, QString& error)
+{
+    const int descriptor = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    QByteArray head(HeadBytes, Qt::Uninitialized);
+    const ssize_t read = ::read(descriptor, head.data(), size_t(head.size()));
+    const int readError = errno;
+    ::close(descriptor);
+    if (read < 0) {
+        error = QString::fromLocal8Bit(std::strerror(readError));
+        return std::nullopt;
+    }
+    head.resize(read);
+    return head;
+}
+
+// The pixel size from the head of the file, or, when the header runs past it (a large EXIF
+// block), from the whole file.
+QString PixelSizeOf(const QString& path, const QByteArray& encodedPath, qint64 fileSize, QSize& size)
+{
+    QString error;
+    std::optional<QByteArray> head = HeadOf(encodedPath, error);
+    if (!head)
+        return error;
+    QBuffer buffer(&*head);
+    buffer.open(QIODevice::ReadOnly);
+    QString fault = SizeFromHeader(buffer, size);
+    if (fault.isEmpty() || fileSize <= head->size())
+        return fault;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return SizeFromHeader(file, size);
 }
 
 bool SameNumber(const QVariant& stored, int actual)
@@ -95,7 +143,8 @@ StaleVerdict QuickCheck(const ScannedRecord& record)
     if (!IsLocalPath(record.imageName))
         return {Staleness::Unreadable, QStringLiteral("the stored name is not a full file name on this computer")};
     struct stat status {};
-    if (::stat(QFile::encodeName(record.imageName).constData(), &status) != 0) {
+    const QByteArray encodedPath = QFile::encodeName(record.imageName);
+    if (::stat(encodedPath.constData(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return {Staleness::Missing, QStringLiteral("the picture is gone")};
@@ -103,11 +152,11 @@ StaleVerdict QuickCheck(const ScannedRecord& record)
     }
     if (S_ISDIR(status.st_mode))
         return {Staleness::Unreadable, QStringLiteral("a folder, not a picture")};
-    QFile file(record.imageName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Staleness::Unreadable, file.errorString()};
+    // A pipe or a device would block the read or never end it.
+    if (!S_ISREG(status.st_mode))
+        return {Staleness::Unreadable, QStringLiteral("not a regular file")};
     QSize size;
-    if (const QString fault = SizeFromHeader(file, size); !fault.isEmpty())
+    if (const QString fault = PixelSizeOf(record.imageName, encodedPath, status.st_size, size); !fault.isEmpty())
         return {Staleness::Unreadable, fault};
 
     QStringList changes;
@@ -123,6 +172,23 @@ StaleVerdict QuickCheck(const ScannedRecord& record)
     if (changes.isEmpty())
         return {};
     return {Staleness::Changed, changes.join(QStringLiteral("; "))};
+}
+
+std::vector<StaleVerdict> QuickCheckAll(const std::vector<ScannedRecord>& records)
+{
+    std::vector<StaleVerdict> verdicts(records.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < records.size(); i = next++)
+            verdicts[i] = QuickCheck(records[i]);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < std::clamp(QThread::idealThreadCount(), 1, 4); ++i)
+            helpers.emplace_back(work);
+        work();
+    }
+    return verdicts;
 }
 
 std::optional<QString> ThumbnailDifference(const QByteArray& stored, const QByteArray& fresh)

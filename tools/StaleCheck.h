@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace lumidex::tool {
 
@@ -26,6 +27,9 @@ struct StaleVerdict {
 };
 
 StaleVerdict QuickCheck(const ScannedRecord& record);
+// The quick check of every record, in their order, on a few threads: it mostly waits for the
+// file system.
+std::vector<StaleVerdict> QuickCheckAll(const std::vector<ScannedRecord>& records);
 
 // Why `fresh` shows another picture than `stored`, or nullopt when the two differ by no more than
 // encoding noise. A stored thumbnail that cannot be decoded differs.

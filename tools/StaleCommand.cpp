@@ -129,12 +129,12 @@ int ListStale(const QString& file, const RecordSelection& selection, bool deep, 
 
     std::vector<Finding> findings;
     std::vector<const ScannedRecord*> unchanged;
-    for (const ScannedRecord& record : scanned) {
-        StaleVerdict verdict = QuickCheck(record);
-        if (verdict.state == Staleness::Unchanged)
-            unchanged.push_back(&record);
+    std::vector<StaleVerdict> verdicts = QuickCheckAll(scanned);
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        if (verdicts[i].state == Staleness::Unchanged)
+            unchanged.push_back(&scanned[i]);
         else
-            findings.push_back({&record, std::move(verdict)});
+            findings.push_back({&scanned[i], std::move(verdicts[i])});
     }
     if (deep)
         DeepCheck(records, unchanged, findings);

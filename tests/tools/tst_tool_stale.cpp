@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace lumidex::test;
@@ -127,6 +129,7 @@ void tst_tool_stale::findsEachKindOfStaleRecord_data()
     QTest::newRow("text written over it") << "a.jpg" << "text" << "unreadable" << "not a picture";
     QTest::newRow("emptied") << "a.jpg" << "empty" << "unreadable" << "not a picture";
     QTest::newRow("a folder in its place") << "a.jpg" << "folder" << "unreadable" << "folder";
+    QTest::newRow("a pipe in its place") << "a.jpg" << "pipe" << "unreadable" << "not a regular file";
     QTest::newRow("a PNG under its JPEG name") << "a.jpg" << "png" << "" << "";
     QTest::newRow("hostile name, modified") << "x%1 %2 'q' \"d\" [b] <script>alert(1)</script>.jpg" << "older"
                                             << "changed" << "modified 2001-02-03";
@@ -159,6 +162,9 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
     } else if (change == "folder") {
         QVERIFY(QFile::remove(picture));
         QVERIFY(QDir().mkpath(picture));
+    } else if (change == "pipe") {
+        QVERIFY(QFile::remove(picture));
+        QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
     } else if (change == "png") {
         QVERIFY(Solid(picture, Landscape, Qt::darkCyan, "png"));
     }
@@ -179,6 +185,15 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
     QVERIFY2(plain.out.contains(state.isEmpty() ? "None of the 1 records checked is stale." : "1 of 1 records checked are stale"),
              qPrintable(plain.out));
     QCOMPARE(FileBytes(catalogue), before);
+
+    // Refresh mends what changed, keeps what is gone and fails on what it cannot read.
+    const ToolRun refresh = RunTool({"refresh", catalogue});
+    QEXPECT_FAIL("hostile name, modified", "add's store builds its key criteria with chained arg(), so a name holding %1 "
+                 "breaks them until it uses the engine's record API", Abort);
+    QVERIFY2(refresh.exitCode == (state == "unreadable" ? 1 : 0), qPrintable(refresh.All()));
+    const QJsonArray after = JsonOf(RunTool({"stale", catalogue, "--json"}));
+    QCOMPARE(after.size(), state.isEmpty() || state == "changed" ? 0 : 1);
+    QVERIFY(IntegrityOk(catalogue));
 }
 
 void tst_tool_stale::deepFindsWhatTheQuickCheckCannot_data()
