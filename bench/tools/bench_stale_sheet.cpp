@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -101,9 +102,10 @@ void MakeCatalogue(const QString& path, const QStringList& paths, QSize size, co
 }
 
 // Seconds a command takes; its output is discarded. Exits when it fails unexpectedly.
-double Seconds(const QString& program, const QStringList& arguments, int expectedExit = 0)
+double Seconds(const QString& program, const QStringList& arguments, int expectedExit = 0, const QString& folder = {})
 {
     QProcess process;
+    process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
@@ -176,15 +178,22 @@ int main(int argc, char* argv[])
                   [](int i) { return Encoded(PhotoLike(i % 3 ? QSize(100, 75) : QSize(75, 100), i)); });
     const QString exported = work.filePath("exported");
     Seconds(tool, {"export", sheetCatalogue, exported});
-    QStringList files = QDir(exported).entryList(QDir::Files, QDir::Name);
-    for (QString& file : files)
-        file = exported + '/' + file;
+    // vips takes its pictures as one argument, which may hold 128 KiB: short names, in record order.
+    const QStringList exportedFiles = QDir(exported).entryList(QDir::Files);
+    const QString linked = work.filePath("linked");
+    QDir().mkpath(linked);
+    QStringList files;
+    for (const QString& file : exportedFiles) {
+        files.append(file.section('-', 0, 0) + ".jpg");
+        QFile::link(exported + '/' + file, linked + '/' + files.last());
+    }
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.section('.', 0, 0).toInt() < b.section('.', 0, 0).toInt(); });
     // vips opens every picture it joins at once.
     rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
-    const double vips = Seconds("vips", {"arrayjoin", files.join(' '), work.filePath("vips.png"), "--across", "6"});
+    const double vips = Seconds("vips", {"arrayjoin", files.join(' '), work.filePath("vips.png"), "--across", "6"}, 0, linked);
     const double png = Seconds(tool, {"sheet", sheetCatalogue, work.filePath("sheet.png")});
     Line("sheet, 10,000 to PNG pages", png, vips, "vips arrayjoin to one PNG", "goal: under 10 s");
     const double folder = Seconds(tool, {"sheet", sheetCatalogue, work.filePath("gallery")});

@@ -126,6 +126,7 @@ private slots:
     void galleryShowsEveryThumbnailAndNamesAsText();
     void refusesBadArgumentsAndWritesNothing_data();
     void refusesBadArgumentsAndWritesNothing();
+    void helpNamesEveryKindOfSheet();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -333,6 +334,16 @@ void tst_tool_sheet::refusesBadArgumentsAndWritesNothing()
     QCOMPARE(FileBytes(catalogue), before);
     QCOMPARE(FileBytes(text), QByteArray("a list of pictures\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"c.mdb", "notes.txt"}));
+}
+
+void tst_tool_sheet::helpNamesEveryKindOfSheet()
+{
+    const ToolRun run = RunTool({"sheet", "--help"});
+    QCOMPARE(run.exitCode, 0);
+    for (const char* words : {"Usage: lumidex-catalogue sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]",
+                              "OUTPUT.png or OUTPUT.jpg", "OUTPUT-1.png", "OUTPUT.html", "index.html", "no picture is read"})
+        QVERIFY2(run.out.contains(words), qPrintable(run.out));
+    QVERIFY(RunTool({"--help"}).out.contains("  sheet FILE OUTPUT"));
 }
 
 QTEST_MAIN(tst_tool_sheet)

@@ -88,6 +88,8 @@ private slots:
     void printsControlCharactersEscaped();
     void refusesBadArgumentsAndChangesNothing_data();
     void refusesBadArgumentsAndChangesNothing();
+    void helpSaysWhatEachCommandFinds_data();
+    void helpSaysWhatEachCommandFinds();
     void refreshStoresWhatAddStores();
     void refreshOptions_data();
     void refreshOptions();
@@ -349,6 +351,30 @@ void tst_tool_stale::refusesBadArgumentsAndChangesNothing()
     QCOMPARE(FileBytes(catalogue), before);
     QCOMPARE(FileBytes(text), QByteArray("a list of pictures\n"));
     QVERIFY(!QFileInfo::exists(path("absent.mdb")));
+}
+
+void tst_tool_stale::helpSaysWhatEachCommandFinds_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("says");
+
+    QTest::newRow("stale") << "stale" << QStringList{"Usage: lumidex-catalogue stale FILE [--name PATTERN] [--size N] [--deep] [--json]",
+                                                     "edited on the day its thumbnail was", "--deep finds it", "Exit status 0"};
+    QTest::newRow("refresh") << "refresh" << QStringList{"Usage: lumidex-catalogue refresh FILE [--deep] [--prune] [--dry-run]",
+                                                         "rules of 'add'", "never taken for gone", "write nothing"};
+}
+
+void tst_tool_stale::helpSaysWhatEachCommandFinds()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, says);
+
+    const ToolRun run = RunTool({command, "--help"});
+    QCOMPARE(run.exitCode, 0);
+    const QString text = run.out.simplified();
+    for (const QString& words : says)
+        QVERIFY2(text.contains(words), qPrintable(run.out));
+    QVERIFY(RunTool({"--help"}).out.contains(QStringLiteral("  %1 FILE").arg(command)));
 }
 
 void tst_tool_stale::refreshStoresWhatAddStores()
