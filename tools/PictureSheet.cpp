@@ -15,9 +15,12 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
+#include <thread>
+#include <vector>
 
 namespace lumidex::tool {
 
@@ -128,6 +131,36 @@ void WritePage(const QImage& page, const QString& path)
                                                                      : file.errorString()));
 }
 
+// One page's work: its cells (records first .. first + thumbnails.size() - 1) and where it goes.
+struct Page {
+    int first = 0;
+    std::vector<QByteArray> thumbnails;
+    QString path;
+    std::exception_ptr failure;
+};
+
+// Draws and writes a page; runs on a worker thread, so a failure is kept for the caller.
+void MakePage(const Layout& layout, const std::vector<ScannedRecord>& records, Page& page) noexcept
+{
+    try {
+        const int cells = int(page.thumbnails.size());
+        QImage image(layout.PageSize(cells), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(layout.font);
+        for (int i = 0; i < cells; ++i) {
+            const QPoint origin(Margin + i % layout.columns * layout.cell.width(),
+                                Margin + i / layout.columns * layout.cell.height());
+            DrawCell(painter, layout, origin, records[std::size_t(page.first + i)], page.thumbnails[std::size_t(i)]);
+        }
+        painter.end();
+        page.thumbnails.clear();
+        WritePage(image, page.path);
+    } catch (...) {
+        page.failure = std::current_exception();
+    }
+}
+
 } // namespace
 
 QStringList WritePictureSheets(Recordset& source, const std::vector<ScannedRecord>& records, const QString& output,
@@ -137,25 +170,31 @@ QStringList WritePictureSheets(Recordset& source, const std::vector<ScannedRecor
     const int perPage = layout.rowsPerPage * columns;
     const int count = int(records.size());
     const int pages = std::max(1, (count + perPage - 1) / perPage);
+    // Encoding a page costs more than all else, so a few pages are drawn and encoded at once; the
+    // catalogue is read on this thread only.
+    const int atOnce = std::clamp(QThread::idealThreadCount(), 1, 4);
     RecordWalker walker(source);
     QStringList written;
-    for (int page = 0; page < pages; ++page) {
-        const int first = page * perPage;
-        const int cells = std::min(perPage, count - first);
-        QImage image(layout.PageSize(cells), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(layout.font);
-        for (int i = 0; i < cells; ++i) {
-            const ScannedRecord& record = records[std::size_t(first + i)];
-            const QByteArray bytes = walker.At(record).FieldValue(QStringLiteral("ThumbnailImage")).toByteArray();
-            const QPoint origin(Margin + i % columns * layout.cell.width(), Margin + i / columns * layout.cell.height());
-            DrawCell(painter, layout, origin, record, bytes);
+    for (int group = 0; group < pages; group += atOnce) {
+        std::vector<Page> batch;
+        for (int page = group; page < std::min(pages, group + atOnce); ++page) {
+            Page& next = batch.emplace_back();
+            next.first = page * perPage;
+            next.path = PagePath(output, page + 1, pages);
+            for (int i = next.first; i < std::min(count, next.first + perPage); ++i)
+                next.thumbnails.push_back(walker.At(records[std::size_t(i)]).FieldValue(QStringLiteral("ThumbnailImage")).toByteArray());
         }
-        painter.end();
-        const QString path = PagePath(output, page + 1, pages);
-        WritePage(image, path);
-        written.append(path);
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t i = 1; i < batch.size(); ++i)
+                workers.emplace_back([&, i] { MakePage(layout, records, batch[i]); });
+            MakePage(layout, records, batch[0]);
+        }
+        for (Page& page : batch) {
+            if (page.failure)
+                std::rethrow_exception(page.failure);
+            written.append(page.path);
+        }
     }
     return written;
 }

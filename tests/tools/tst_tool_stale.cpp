@@ -96,6 +96,7 @@ private slots:
     void refreshRewritesOnlyTheFirstOfTwoEqualKeys();
     void pictureTheUserMayNotReadIsNeverPruned();
     void killedRefreshLeavesASoundCatalogue();
+    void refreshBesideAnAddKeepsBoth();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -553,6 +554,38 @@ void tst_tool_stale::killedRefreshLeavesASoundCatalogue()
     QCOMPARE(rest.exitCode, 0);
     QVERIFY2(rest.out.contains(QStringLiteral("Refreshed %1, pruned 0, unchanged %2").arg(Pictures - turned).arg(turned)),
              qPrintable(rest.out));
+    QCOMPARE(RunTool({"stale", catalogue}).exitCode, 0);
+}
+
+void tst_tool_stale::refreshBesideAnAddKeepsBoth()
+{
+    // Two programs on one catalogue, started together: a refresh of 100 changed pictures and an
+    // add of 100 new ones. Whichever waits for the other's lock, every record of both is stored.
+    constexpr int Each = 100;
+    QStringList old;
+    for (int i = 0; i < Each; ++i) {
+        old.append(path(QStringLiteral("old/p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(Solid(old.last(), Landscape, Qt::darkMagenta));
+        QVERIFY(Solid(path(QStringLiteral("new/n%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), Landscape, Qt::darkBlue));
+    }
+    const QString catalogue = addedCatalogue({path("old")});
+    QVERIFY(!catalogue.isEmpty());
+    for (const QString& picture : old)
+        QVERIFY(Solid(picture, Portrait, Qt::darkMagenta));
+
+    QProcess add;
+    QProcess refresh;
+    add.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"add", catalogue, path("new")});
+    refresh.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"refresh", catalogue});
+    QVERIFY(add.waitForFinished(60'000));
+    QVERIFY(refresh.waitForFinished(60'000));
+    QVERIFY2(add.exitCode() == 0, add.readAllStandardError().constData());
+    const QString refreshed = QString::fromUtf8(refresh.readAllStandardOutput());
+    QVERIFY2(refresh.exitCode() == 0, qPrintable(refreshed + refresh.readAllStandardError()));
+    QVERIFY2(refreshed.contains(QStringLiteral("Refreshed %1, pruned 0, unchanged 0, failed 0").arg(Each)), qPrintable(refreshed));
+
+    QVERIFY(IntegrityOk(catalogue));
+    QCOMPARE(ReadRecords(catalogue).size(), std::size_t(2 * Each));
     QCOMPARE(RunTool({"stale", catalogue}).exitCode, 0);
 }
 
