@@ -1,14 +1,93 @@
-// Starts the application and shows the one window.
+// Starts the application: reads the command line (a catalogue to open, --help, --version), shows
+// the one window and opens the catalogue named there, as File, Open would.
+#include "LumidexVersion.h"
 #include "Prompts.h"
 #include "frmDataBase.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// The argument as the system passed it: the window must see a name that is not valid text as
+// it is, not as the replacement characters Qt decoded it into.
+QByteArray RawArgument(int argc, char* argv[], const QString& decoded)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QFile::decodeName(argv[i]) == decoded)
+            return argv[i];
+    return QFile::encodeName(decoded);
+}
+
+// The catalogue to open, none, or the exit status when the program should end at once.
+struct StartRequest {
+    std::optional<QByteArray> catalogue;
+    std::optional<int> exitStatus;
+};
+
+StartRequest ReadCommandLine(int argc, char* argv[])
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Korvane Lumidex Thumbnail Viewer: browse a catalogue of picture "
+                                                    "thumbnails and store new ones."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("catalogue"),
+                                 QStringLiteral("The catalogue to open at start, as File, Open would open it."),
+                                 QStringLiteral("[CATALOGUE]"));
+    const auto usageError = [&parser](const QString& message) {
+        Print(stderr, QStringLiteral("lumidex: %1\n\n").arg(message) + parser.helpText());
+        return StartRequest{std::nullopt, ExitUsage};
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        Print(stdout, parser.helpText());
+        return {std::nullopt, 0};
+    }
+    if (parser.isSet(version)) {
+        Print(stdout, QStringLiteral("lumidex %1\n").arg(QString::fromLatin1(lumidex::ProgramVersion)));
+        return {std::nullopt, 0};
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return usageError(QStringLiteral("one catalogue at most, %1 given").arg(positional.size()));
+    if (positional.isEmpty())
+        return {};
+    if (positional.front().isEmpty())
+        return usageError(QStringLiteral("the catalogue's name is empty"));
+    return {RawArgument(argc, argv, positional.front()), std::nullopt};
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumidex"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(lumidex::ProgramVersion));
+    // Lets a desktop match the window to its entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumidex"));
+    const StartRequest request = ReadCommandLine(argc, argv);
+    if (request.exitStatus)
+        return *request.exitStatus;
+
     lumidex::QtPrompts prompts;
     lumidex::frmDataBase window(prompts);
     window.show();
+    if (request.catalogue)
+        window.OpenCatalogueAtStart(*request.catalogue);
     return QApplication::exec();
 }

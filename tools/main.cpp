@@ -1,6 +1,7 @@
 // lumidex-catalogue: makes, fills, lists, checks and exports thumbnail catalogues from the
 // command line, with the same engine and the same storing rules as the window.
 #include "Commands.h"
+#include "LumidexVersion.h"
 #include "ToolSupport.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,10 @@ int main(int argc, char* argv[])
     const QString name = arguments.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         lumidex::tool::PrintOut(GeneralHelp());
+        return lumidex::tool::ExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        lumidex::tool::PrintOut(QStringLiteral("lumidex-catalogue %1").arg(QString::fromLatin1(lumidex::ProgramVersion)));
         return lumidex::tool::ExitOk;
     }
     for (const auto& [commandName, run] : Commands) {

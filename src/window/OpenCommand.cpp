@@ -5,11 +5,14 @@
 #include "EngineError.h"
 #include "StatusTexts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -42,32 +45,54 @@ QString NamingFile(QString description, const QString& path)
 
 void frmDataBase::mnuFileOpen_Click()
 {
-    const QString previous = vDatabaseName;
-    const bool reopening = std::exchange(bReopenDatabase, false);
-    if (!reopening) {
-        cdlOpenFile.Filter = QString::fromLatin1(CatalogueFilter);
-        try {
-            if (!cdlOpenFile.ShowOpen())
-                return;
-        } catch (const Error& e) {
-            // Select Image leaves CancelError set; here a cancel still only ends the command.
-            if (e.Number() == cdlCancel)
-                return;
-            throw;
-        }
-        vDatabaseName = cdlOpenFile.FileName;
-        setWindowTitle(QString::fromLatin1(WindowCaption));
+    if (std::exchange(bReopenDatabase, false)) {
+        if (OpenCatalogue(false) == OpenOutcome::Failed)
+            ResetToStart();
+        return;
     }
+    cdlOpenFile.Filter = QString::fromLatin1(CatalogueFilter);
+    try {
+        if (!cdlOpenFile.ShowOpen())
+            return;
+    } catch (const Error& e) {
+        // Select Image leaves CancelError set; here a cancel still only ends the command.
+        if (e.Number() == cdlCancel)
+            return;
+        throw;
+    }
+    OpenNamedCatalogue(cdlOpenFile.FileName);
+}
+
+void frmDataBase::OpenNamedCatalogue(const QString& locator)
+{
+    const QString previous = std::exchange(vDatabaseName, locator);
+    setWindowTitle(QString::fromLatin1(WindowCaption));
     if (OpenCatalogue(false) != OpenOutcome::Failed)
         return;
     // The window never names one file while showing another: back to the catalogue open
     // before, reopened as by its own Open, or else to the start.
-    if (!reopening && !previous.isEmpty() && previous != vDatabaseName) {
+    if (!previous.isEmpty() && previous != vDatabaseName) {
         vDatabaseName = previous;
         if (OpenCatalogue(true) != OpenOutcome::Failed)
             return;
     }
     ResetToStart();
+}
+
+void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
+{
+    // A name that is not valid text cannot be passed on without becoming another name, which
+    // might be another catalogue.
+    const QString locator = QFile::decodeName(argument);
+    if (QFile::encodeName(locator) != argument) {
+        ShowFailure(QStringLiteral("The catalogue's name is not valid text in this system's encoding, so it cannot be "
+                                   "opened:\r\n\r\n") + locator);
+        return;
+    }
+    // A file's name is made whole, as the dialog gives it, since every opening finds the file
+    // anew by that name; a server's address passes as it is.
+    const QRegularExpression serverAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    OpenNamedCatalogue(locator.contains(serverAddress) ? locator : QFileInfo(locator).absoluteFilePath());
 }
 
 frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)

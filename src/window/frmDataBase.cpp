@@ -6,6 +6,8 @@
 #include "ImageError.h"
 #include "Prompts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <utility>
 
 // The icon lives in this static library's resources, which the linker keeps only when asked.
 static void InitWindowResources()
@@ -115,6 +119,14 @@ protected:
     }
 };
 
+// The picture control speaks as a picture rather than as an anonymous pane.
+QAccessibleInterface* PictureAccessible(const QString& className, QObject* object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String(ImageBox::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 // The widest text a control shows on one line, without the access-key marker.
 QString ShownCaption(const QString& caption)
 {
@@ -175,11 +187,14 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/lumidex-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/lumidex-16.png"), QSize(16, 16));
+    // The 32-pixel icon on a screen that doubles the window.
+    icon.addFile(QStringLiteral(":/icons/lumidex-64.png"), QSize(64, 64));
     setWindowIcon(icon);
 
     CreateControls();
     CreateMenu();
     WireEvents();
+    DescribeControls();
     UseClassicStyle(*this);
     setFont(WindowFont(*this));
     // Nothing moves at run time: the client area keeps its size and the window cannot be resized.
@@ -268,6 +283,51 @@ void frmDataBase::CreateControls()
         box->installEventFilter(keysFirst);
 }
 
+// What a screen reader speaks for each control, without a change to any text a person sees: a
+// text box by the label beside it, a list by its frame, and the two status labels, whose text
+// changes, by what they show.
+void frmDataBase::DescribeControls()
+{
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {lblImageName, txtImageName},         {lblImageHeight, txtImageHeight},     {lblImageWidth, txtImageWidth},
+        {lblImageDate, txtImageDate},         {lblThumbnailSize, txtThumbnailSize}, {lblThumbnailDate, txtThumbnailDate}};
+    for (const auto& [label, box] : labelled)
+        label->setBuddy(box);
+    lstThumbnailSize->setAccessibleName(fraThumbnailSize->title());
+    lstImageName->setAccessibleName(Frame1->title());
+    // The size box is named by its text, as editable boxes are on this desktop, and labelled by
+    // its frame.
+    lstThumbnailStoreSize->setAccessibleDescription(QStringLiteral("Thumbnail size"));
+    lblCurrentTotalRecords->setAccessibleDescription(lblRecordsCount->text());
+    lblMessage->setAccessibleDescription(QStringLiteral("Database size"));
+    // Two buttons share the caption "Select Image"; their descriptions tell them apart.
+    cmdSeletImage->setAccessibleDescription(QStringLiteral("Choose the picture to store"));
+    cmdSelectImage->setAccessibleDescription(QStringLiteral("Show only the records of the chosen image name"));
+
+    QAccessible::installFactory(PictureAccessible);
+    ImageBox1->setAccessibleName(QStringLiteral("Picture"));
+    // The record's name is written after its picture, so both changes describe the picture anew.
+    connect(ImageBox1, &ImageBox::PictureChanged, this, &frmDataBase::DescribePicture);
+    connect(txtImageName, &QPlainTextEdit::textChanged, this, &frmDataBase::DescribePicture);
+    DescribePicture();
+}
+
+// What the picture control shows, as a screen reader says it: a picture chosen for storing by
+// its file's name and size, a record's thumbnail by the record's name and the thumbnail's size.
+void frmDataBase::DescribePicture()
+{
+    const QImage shown = ImageBox1->DisplayedPicture();
+    QString description = QStringLiteral("no picture");
+    if (ImageBox1->Source())
+        description = QStringLiteral("%1, %2 x %3 pixels")
+                          .arg(ImageBox1->Source()->Path(), QString::number(ImageBox1->PixelWidth()),
+                               QString::number(ImageBox1->PixelHeight()));
+    else if (!shown.isNull())
+        description = QStringLiteral("%1, %2 x %3 pixels")
+                          .arg(txtImageName->toPlainText(), QString::number(shown.width()), QString::number(shown.height()));
+    ImageBox1->setAccessibleDescription(description);
+}
+
 void frmDataBase::CreateMenu()
 {
     QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -319,6 +379,11 @@ void frmDataBase::WireEvents()
     onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
     onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
     onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
+}
+
+void frmDataBase::OpenCatalogueAtStart(const QByteArray& argument)
+{
+    Guarded([this, &argument] { OpenCommandLineCatalogue(argument); });
 }
 
 template <typename Handler> void frmDataBase::Guarded(Handler&& handler)

@@ -47,6 +47,10 @@ public:
     qint16 ImageWidth() const { return iImageWidth; }
     bool Unloaded() const { return m_unloaded; }
 
+    // Opens the catalogue named on the command line, as File, Open opens the dialog's answer.
+    // `argument` holds the name's bytes as the system passed them.
+    void OpenCatalogueAtStart(const QByteArray& argument);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -55,6 +59,8 @@ private:
     void CreateControls();
     void CreateMenu();
     void WireEvents();
+    void DescribeControls();
+    void DescribePicture();
     // Runs one event handler to its end; whatever failure reaches it is shown in a message box
     // with the program's title and the window is left where every enabled command works.
     template <typename Handler> void Guarded(Handler&& handler);
@@ -65,6 +71,10 @@ private:
     void YieldToWindowSystem();
 
     void mnuFileOpen_Click();
+    // The Open command after the dialog: opens `locator`, or goes back to the catalogue open
+    // before, or to the start.
+    void OpenNamedCatalogue(const QString& locator);
+    void OpenCommandLineCatalogue(const QByteArray& argument);
     // Steps 4 to 11 of the Open command on vDatabaseName: Opened, Empty (the 3021 road) or
     // Failed. At most one message box is shown for a failure, none when `quiet`.
     enum class OpenOutcome { Opened, Empty, Failed };

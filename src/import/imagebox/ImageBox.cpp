@@ -35,9 +35,10 @@ bool ImageBox::LoadFile(const QString& path, qint16 /*options*/)
     }
     try {
         PictureSource source = PictureSource::Load(path);
-        m_picture = source.FittedInto(size());
+        m_picture = source.FittedInto(size() * devicePixelRatio());
         m_source = std::move(source);
         update();
+        emit PictureChanged();
         return true;
     } catch (const ImageError& error) {
         m_errorText = error.Description();
@@ -63,6 +64,7 @@ void ImageBox::ResizeImage(qint16 width, qint16 height, bool keepAspect, bool /*
         throw ImageError(ImageErrorNumber::NoPicture, QStringLiteral("There is no picture to scale: no picture file is loaded."));
     m_picture = m_source->ScaledWithin(QSize(width, height), keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
     update();
+    emit PictureChanged();
 }
 
 void ImageBox::LoadBytes(const QByteArray& bytes, qint16 /*options*/)
@@ -71,7 +73,9 @@ void ImageBox::LoadBytes(const QByteArray& bytes, qint16 /*options*/)
     m_source.reset();
     m_picture = QImage();
     update();
+    emit PictureChanged();
     m_picture = DecodeThumbnail(bytes);
+    emit PictureChanged();
 }
 
 QByteArray ImageBox::SaveBytes(qint32 /*format*/) const
@@ -86,6 +90,7 @@ void ImageBox::SetDisplayedPicture(const QImage& picture)
     m_source.reset();
     m_picture = picture;
     update();
+    emit PictureChanged();
 }
 
 void ImageBox::paintEvent(QPaintEvent* /*event*/)
@@ -94,11 +99,15 @@ void ImageBox::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), palette().base());
     if (m_picture.isNull())
         return;
-    const QSize area = size();
+    // One picture pixel to one screen pixel at most, also where the screen scales the window:
+    // the place is worked out in the screen's pixels, then given in the box's units.
+    const qreal ratio = devicePixelRatioF();
+    const QSize area = (QSizeF(size()) * ratio).toSize();
     const QSize shown = m_picture.width() <= area.width() && m_picture.height() <= area.height()
                             ? m_picture.size()
                             : m_picture.size().scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QRect target(QPoint((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2), shown);
+    const QPointF corner((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2);
+    const QRectF target(corner / ratio, QSizeF(shown) / ratio);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_picture);
 }

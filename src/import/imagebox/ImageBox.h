@@ -1,6 +1,7 @@
 // The picture control ImageBox1: loads a picture file, reports its size, scales it to a size
 // class, gives its bytes for storing, shows stored bytes, and paints its picture centred in its
-// square, never enlarged beyond the picture's own pixels.
+// square, never enlarged beyond the picture's own pixels (the screen's pixels, on a screen that
+// scales the window).
 #pragma once
 
 #include "PictureSource.h"
@@ -43,6 +44,10 @@ public:
 
     // The source of the last successful LoadFile, if any.
     const std::optional<PictureSource>& Source() const { return m_source; }
+
+signals:
+    // The picture on show changed, or went.
+    void PictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

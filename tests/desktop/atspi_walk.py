@@ -1,0 +1,416 @@
+#!/usr/bin/python3
+"""The real lumidex driven from outside, as a screen reader or a switch user drives it: through
+the accessibility bus (AT-SPI) and the keyboard only, on a virtual X screen with a private
+session bus. It opens a catalogue through the real file dialog by typing its name, moves Next
+and Last, reads the counter and the fields by their accessible names, filters by size, chooses
+a picture and stores it with the keyboard alone, reads the new counter, opens About and closes
+it, and leaves with Ctrl+X; then checks on disk that the thumbnail was stored.
+
+Usage: atspi_walk.py BUILD_DIR
+(It runs itself again with --inside BUILD_DIR WORK_DIR on the session it made.)
+"""
+import ctypes
+import ctypes.util
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Korvane Lumidex Thumbnail Viewer"
+PYTHON = "/usr/bin/python3"
+
+
+# ---------------------------------------------------------------------------------------------
+# Outside: the virtual screen, the session bus, the files; everything stopped however it ends.
+
+def read_line(stream, what, timeout=20):
+    """One line from a child's pipe, or a clear failure when it never comes."""
+    import selectors
+    selector = selectors.DefaultSelector()
+    selector.register(stream, selectors.EVENT_READ)
+    if not selector.select(timeout):
+        raise SystemExit(f"{what} did not start")
+    return stream.readline().decode().strip()
+
+
+def make_files(build_dir, work):
+    tool = os.path.join(build_dir, "tools", "lumidex-catalogue")
+    source = os.path.join(build_dir, "demo-pictures")
+    pictures = sorted(name for name in os.listdir(source) if name.endswith(".jpg"))
+    os.makedirs(os.path.join(work, "pics"))
+    for name in pictures[:3]:
+        shutil.copy(os.path.join(source, name), os.path.join(work, "pics", name))
+    # The picture to store has a name that a careless format string or shell would misread.
+    shutil.copy(os.path.join(source, pictures[3]), os.path.join(work, "new %1 it's.jpg"))
+    catalogue = os.path.join(work, "cat %2 x.mdb")
+    for command in (["new", catalogue], ["add", catalogue, "--size", "100", os.path.join(work, "pics")],
+                    ["add", catalogue, "--size", "200", os.path.join(work, "pics", pictures[0])]):
+        subprocess.run([tool, *command], check=True, capture_output=True, timeout=60)
+
+
+def outside(build_dir):
+    work = tempfile.mkdtemp(prefix="lumidex-atspi-")
+    children = []
+    try:
+        make_files(build_dir, work)
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+        display_pipe = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_pipe[1]), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=[display_pipe[1]], stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        children.append(xvfb)
+        os.close(display_pipe[1])
+        with os.fdopen(display_pipe[0], "rb") as displays:
+            display = ":" + read_line(displays, "Xvfb")
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith(("DBUS_", "AT_SPI", "WAYLAND", "XDG_", "QT_"))}
+        environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # The bus starts the accessibility bus and its registry on demand, with this display.
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        children.append(bus)
+        environment["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "dbus-daemon")
+        walk = subprocess.Popen([PYTHON, os.path.abspath(__file__), "--inside", build_dir, work], env=environment,
+                                start_new_session=True)
+        children.append(walk)
+        try:
+            return walk.wait(timeout=100)
+        except subprocess.TimeoutExpired:
+            print("FAIL: the walk took longer than 100 s")
+            return 1
+    finally:
+        # Process groups: the program started by the walk, and the services the bus started.
+        for child in reversed(children):
+            try:
+                os.killpg(child.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            child.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# Inside: the person's side, through AT-SPI and the keyboard.
+
+class X11:
+    """The one thing a window manager would do here: give a newly shown window the focus."""
+
+    def __init__(self):
+        self.lib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        self.lib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.lib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.display = self.lib.XOpenDisplay(None)
+        if not self.display:
+            raise SystemExit("cannot open the X display")
+
+    def focus(self, title):
+        root = self.lib.XDefaultRootWindow(self.display)
+        parent, children, count = ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.lib.XQueryTree(self.display, root, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
+                            ctypes.byref(children), ctypes.byref(count))
+        for i in range(count.value):
+            name = ctypes.c_char_p()
+            if self.lib.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value == title.encode():
+                self.lib.XSetInputFocus(self.display, children[i], 2, 0)  # RevertToParent, CurrentTime
+                self.lib.XFlush(self.display)
+                return True
+        return False
+
+    def keycode(self, keysym):
+        return self.lib.XKeysymToKeycode(self.display, keysym)
+
+
+class Walk:
+    def __init__(self, build_dir, work):
+        import pyatspi
+        from gi.repository import Atspi
+        self.pyatspi, self.Atspi = pyatspi, Atspi
+        self.build_dir, self.work = build_dir, work
+        self.catalogue = os.path.join(work, "cat %2 x.mdb")
+        self.new_picture = os.path.join(work, "new %1 it's.jpg")
+        self.x11 = X11()
+        self.program = None
+        self.frame = None
+
+    # --- waiting and finding ---
+
+    def until(self, condition, what, timeout=15):
+        end = time.monotonic() + timeout
+        last_error = None
+        while time.monotonic() < end:
+            try:
+                result = condition()
+                if result:
+                    return result
+            except Exception as error:  # the tree changes under us while the window works
+                last_error = error
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
+
+    def fresh(self, accessible):
+        self.Atspi.Accessible.clear_cache(accessible)
+        return accessible
+
+    def find(self, role, name=None, description=None, root=None):
+        def matches(accessible):
+            return (accessible is not None and accessible.getRole() == role
+                    and (name is None or accessible.name == name)
+                    and (description is None or accessible.description == description))
+        root = self.fresh(root or self.frame)
+        found = self.pyatspi.findDescendant(root, matches)
+        if found is None:
+            raise AssertionError(f"no {role} named {name!r} described {description!r}")
+        return found
+
+    def text_of(self, accessible):
+        return self.fresh(accessible).queryText().getText(0, -1)
+
+    def counter(self):
+        return self.fresh(self.find(self.pyatspi.ROLE_LABEL, description="Current/Total records")).name
+
+    def field(self, name):
+        return self.text_of(self.find(self.pyatspi.ROLE_TEXT, name=name))
+
+    def expect_counter(self, wanted):
+        self.until(lambda: self.counter() == wanted, f"the counter to read {wanted} (reads {self.counter()!r})")
+
+    def has_state(self, accessible, state):
+        return self.fresh(accessible).getState().contains(state)
+
+    def focused_name(self):
+        """The role and name of the control with the focus; an edit line inside a box gives the box's."""
+        focused = self.pyatspi.findDescendant(
+            self.fresh(self.frame), lambda a: a is not None and self.has_state(a, self.pyatspi.STATE_FOCUSED))
+        if focused is not None and focused.parent.getRole() == self.pyatspi.ROLE_COMBO_BOX:
+            focused = focused.parent
+        return None if focused is None else (focused.getRoleName(), focused.name)
+
+    def top_level(self, name):
+        app = self.fresh(self.app)
+        return next((child for child in app if child is not None and child.name == name), None)
+
+    # --- the keyboard ---
+
+    def key(self, keysym, modifier=None):
+        synth = self.Atspi.KeySynthType
+        if modifier:
+            self.Atspi.generate_keyboard_event(self.x11.keycode(modifier), None, synth.PRESS)
+        self.Atspi.generate_keyboard_event(keysym, None, synth.SYM)
+        if modifier:
+            self.Atspi.generate_keyboard_event(self.x11.keycode(modifier), None, synth.RELEASE)
+
+    def type(self, text):
+        self.Atspi.generate_keyboard_event(0, text, self.Atspi.KeySynthType.STRING)
+
+    CONTROL, ALT, SHIFT = 0xFFE3, 0xFFE9, 0xFFE1
+    TAB, RETURN, SPACE, DOWN = 0xFF09, 0xFF0D, 0x20, 0xFF54
+
+    def answer_file_dialog(self, path):
+        dialog = self.until(lambda: self.top_level("Open"), "the file dialog")
+        name_box = self.until(lambda: self.pyatspi.findDescendant(
+            self.fresh(dialog), lambda a: a is not None and a.getRole() == self.pyatspi.ROLE_TEXT
+            and self.has_state(a, self.pyatspi.STATE_FOCUSED)), "the focus in the dialog's name box")
+        self.type(path)
+        self.until(lambda: self.text_of(name_box) == path, f"the dialog's name box to read {path!r}")
+        self.key(self.RETURN)
+        self.until(lambda: self.top_level("Open") is None, "the file dialog to close")
+        self.focus_window()
+
+    def focus_window(self):
+        """What a window manager does when a window appears or its dialog closes."""
+        self.until(lambda: self.x11.focus(TITLE), "the window to take the focus")
+        self.until(lambda: self.has_state(self.frame, self.pyatspi.STATE_ACTIVE), "the window to be active")
+
+    def press(self, button):
+        self.fresh(button).queryAction().doAction(0)
+
+    # --- the walk ---
+
+    def start(self):
+        # The registry first: a program started before it may never be seen.
+        self.until(lambda: self.pyatspi.Registry.getDesktop(0).childCount >= 0, "the accessibility registry")
+        self.program = subprocess.Popen([os.path.join(self.build_dir, "src", "lumidex")])
+        self.app = self.until(lambda: next((a for a in self.fresh(self.pyatspi.Registry.getDesktop(0))
+                                            if a is not None and a.name == "lumidex"), None),
+                              "lumidex on the accessibility bus")
+        self.frame = self.until(lambda: self.top_level(TITLE), "the window")
+        self.focus_window()
+
+    def check_every_control_is_named(self):
+        p = self.pyatspi
+        picture = self.find(p.ROLE_IMAGE)
+        assert picture.name and picture.description == "no picture", (picture.name, picture.description)
+        for name in ("Image Name:", "Image Height:", "Image Width:", "Image Date:", "Thumbnail Size:",
+                     "Thumbnail Date:"):
+            self.find(p.ROLE_TEXT, name=name)
+        for name in ("Thumbnail Size:", "Image Name:"):
+            self.find(p.ROLE_LIST, name=name)
+        size_box = self.find(p.ROLE_COMBO_BOX)
+        labels = [relation.getTarget(0).name for relation in size_box.getRelationSet()
+                  if relation.getRelationType() == p.RELATION_LABELLED_BY]
+        assert "Store Image:" in labels and size_box.description == "Thumbnail size", (labels, size_box.description)
+        self.find(p.ROLE_LABEL, description="Database size")
+        buttons = self.pyatspi.findAllDescendants(self.frame, lambda a: a.getRole() == p.ROLE_PUSH_BUTTON)
+        assert sorted(b.name for b in buttons) == sorted([
+            "First", "Previous", "Next", "Last", "Delete", "Delete All", "Compact Database", "Select Image", "Store",
+            "Change Size", "Select Image", "Exit"]), [b.name for b in buttons]
+        spoken = {p.ROLE_PUSH_BUTTON, p.ROLE_TEXT, p.ROLE_LIST, p.ROLE_COMBO_BOX, p.ROLE_MENU_ITEM, p.ROLE_IMAGE}
+        # The size box's edit line is spoken as part of the box, which has the name.
+        unnamed = self.pyatspi.findAllDescendants(
+            self.frame, lambda a: a.getRole() in spoken and not a.name and a.parent.getRole() != p.ROLE_COMBO_BOX)
+        assert not unnamed, [(a.getRoleName(), a.parent.name) for a in unnamed]
+
+    def records(self):
+        tool = os.path.join(self.build_dir, "tools", "lumidex-catalogue")
+        listed = subprocess.run([tool, "list", self.catalogue, "--json"], check=True, capture_output=True,
+                                text=True, timeout=30)
+        return json.loads(listed.stdout)
+
+    def expect_record_shown(self, record):
+        value = {key.lower(): value for key, value in record.items()}
+        self.until(lambda: self.field("Image Name:") == value["imagename"], f"the name {value['imagename']}")
+        assert self.field("Thumbnail Size:") == str(value["thumbnailsize"]), self.field("Thumbnail Size:")
+        assert self.field("Image Width:") == str(value["imagewidth"]), self.field("Image Width:")
+        assert self.field("Image Height:") == str(value["imageheight"]), self.field("Image Height:")
+        description = self.fresh(self.find(self.pyatspi.ROLE_IMAGE)).description
+        assert description.startswith(value["imagename"]), description
+
+    def run(self):
+        p = self.pyatspi
+        stored = self.records()
+        self.start()
+        self.check_every_control_is_named()
+
+        # File, Open by its key, the name typed into the real dialog.
+        self.key(ord("o"), self.CONTROL)
+        self.answer_file_dialog(self.catalogue)
+        self.expect_counter("1/4")
+        self.expect_record_shown(stored[0])
+        assert "Database Size:" in self.fresh(self.find(p.ROLE_LABEL, description="Database size")).name
+
+        # Next by its action, Last by its access key.
+        self.press(self.find(p.ROLE_PUSH_BUTTON, name="Next"))
+        self.expect_counter("2/4")
+        self.expect_record_shown(stored[1])
+        self.key(ord("l"), self.ALT)
+        self.expect_counter("4/4")
+        self.expect_record_shown(stored[3])
+
+        # Only the thumbnails of size 100: Shift+Tab from Exit past Change Size into the size
+        # list, Down until 100 is chosen, then Change Size.
+        sizes = self.find(p.ROLE_LIST, name="Thumbnail Size:")
+        entries = [self.fresh(sizes).getChildAtIndex(i).name for i in range(self.fresh(sizes).childCount)]
+        assert "100" in entries and "200" in entries, entries
+        exit_button = self.find(p.ROLE_PUSH_BUTTON, name="Exit")
+        self.fresh(exit_button).queryComponent().grabFocus()
+        self.until(lambda: self.has_state(exit_button, p.STATE_FOCUSED), "the focus on Exit")
+        self.key(self.TAB, self.SHIFT)
+        self.until(lambda: self.focused_name() == ("push button", "Change Size"),
+                   f"the focus on Change Size ({self.focused_name()})")
+        self.key(self.TAB, self.SHIFT)
+        self.until(lambda: self.focused_name() == ("list", "Thumbnail Size:"),
+                   f"the focus in the size list ({self.focused_name()})")
+
+        def chosen():
+            entry = self.pyatspi.findDescendant(self.fresh(sizes), lambda a: a is not None
+                                                and self.has_state(a, p.STATE_SELECTED))
+            return entry.name if entry is not None else None
+        for _ in entries:
+            if chosen() == "100":
+                break
+            before = chosen()
+            self.key(self.DOWN)
+            self.until(lambda: chosen() != before, "Down to move in the size list")
+        assert chosen() == "100", chosen()
+        change_size = self.find(p.ROLE_PUSH_BUTTON, name="Change Size")
+        self.until(lambda: self.has_state(change_size, p.STATE_SENSITIVE), "Change Size to be enabled")
+        self.press(change_size)
+        self.expect_counter("1/3")
+
+        # A full store with the keyboard alone: Select Image, the picture's name typed into the
+        # dialog, Tab to the size box, a size typed, Shift+Tab back to Store, Space.
+        choose = self.find(p.ROLE_PUSH_BUTTON, description="Choose the picture to store")
+        self.fresh(choose).queryComponent().grabFocus()
+        self.until(lambda: self.has_state(choose, p.STATE_FOCUSED), "the focus on Select Image")
+        self.key(self.SPACE)
+        self.answer_file_dialog(self.new_picture)
+        self.until(lambda: self.fresh(self.find(p.ROLE_IMAGE)).description.startswith(self.new_picture),
+                   "the picture to describe the chosen file")
+        for _ in range(4):
+            self.key(self.TAB)
+        self.until(lambda: self.focused_name() == ("combo box", "100"),
+                   f"the focus in the size box ({self.focused_name()})")
+        self.key(ord("a"), self.CONTROL)
+        self.type("150")
+        size_box = self.find(p.ROLE_COMBO_BOX)
+        self.until(lambda: self.text_of(self.fresh(size_box).getChildAtIndex(1)) == "150", "the size 150 typed")
+        for _ in range(5):
+            self.key(self.TAB, self.SHIFT)
+        self.until(lambda: self.focused_name() == ("push button", "Store"), f"the focus on Store ({self.focused_name()})")
+        self.key(self.SPACE)
+        self.expect_counter("5/5")
+        assert self.field("Image Name:") == self.new_picture, self.field("Image Name:")
+        assert self.field("Thumbnail Size:") == "150", self.field("Thumbnail Size:")
+
+        # About, whose box blocks the call that opened it: a short timeout, then Return closes it.
+        self.Atspi.set_timeout(500, -1)
+        try:
+            self.press(self.find(p.ROLE_MENU_ITEM, name="About"))
+        except Exception:
+            pass
+        self.Atspi.set_timeout(-1, -1)
+        about = self.until(lambda: self.top_level("About:"), "the About box")
+        self.until(lambda: self.pyatspi.findDescendant(
+            self.fresh(about), lambda a: a is not None and "Thumbnail Datase Viewer V1.0" in a.name), "the About text")
+        self.key(self.RETURN)
+        self.until(lambda: self.top_level("About:") is None, "the About box to close")
+        self.focus_window()
+
+        # Ctrl+X ends the program.
+        self.key(ord("x"), self.CONTROL)
+        status = self.program.wait(timeout=15)
+        assert status == 0, f"lumidex ended with {status}"
+
+        after = self.records()
+        assert len(after) == 5, after
+        newest = {key.lower(): value for key, value in after[-1].items()}
+        assert newest["imagename"] == self.new_picture and newest["thumbnailsize"] == 150, newest
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+
+
+def inside(build_dir, work):
+    signal.alarm(90)
+    walk = Walk(build_dir, work)
+    try:
+        walk.run()
+    except AssertionError as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        walk.stop()
+    print("accessibility walk: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3]))
+    sys.exit(outside(os.path.abspath(sys.argv[1])))

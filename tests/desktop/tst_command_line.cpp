@@ -1,0 +1,280 @@
+// The command line of lumidex: a catalogue named there opens as File, Open opens the dialog's
+// answer, with the same single message and the start state when it cannot; and the program
+// itself answers --help and --version and refuses a wrong command line with status 2.
+#include "WindowHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace lumidex;
+
+namespace {
+
+// What each row names: a catalogue of three records, an empty one, or something else.
+enum class Made { Catalogue, EmptyCatalogue, TextFile, Folder, Nothing };
+
+const QStringList AllButtons{
+    QStringLiteral("cmdMoveFirst"), QStringLiteral("cmdMovePrevious"), QStringLiteral("cmdMoveNext"),
+    QStringLiteral("cmdMoveLast"), QStringLiteral("cmdDelete"), QStringLiteral("cmdDeleteAll"),
+    QStringLiteral("cmdSizeFilter"), QStringLiteral("cmdSelectImage"), QStringLiteral("cmdSeletImage"),
+    QStringLiteral("cmdStore"), QStringLiteral("cmdCompactDatabase"), QStringLiteral("cmdExit")};
+
+QStringList EnabledButtons(const test::WindowHarness& harness)
+{
+    QStringList on;
+    for (const QString& name : AllButtons)
+        if (harness.enabled(qPrintable(name)))
+            on.append(name);
+    return on;
+}
+
+// Runs a built program to its end with `arguments`, without a display.
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void catalogueOpensAtStart_data();
+    void catalogueOpensAtStart();
+    void relativeNameOpensFromTheWorkingFolder();
+    void badCatalogueGivesOneMessageAndTheStartState_data();
+    void badCatalogueGivesOneMessageAndTheStartState();
+    void nameThatIsNotTextOpensNoOtherCatalogue();
+
+    void programAnswersItsCommandLine_data();
+    void programAnswersItsCommandLine();
+
+private:
+    QString Make(const QString& name, Made what) const;
+    void VerifyStartState(test::WindowHarness& harness) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void CommandLineTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void CommandLineTest::cleanup()
+{
+    m_dir.reset();
+}
+
+QString CommandLineTest::Make(const QString& name, Made what) const
+{
+    const QString path = m_dir->filePath(name);
+    switch (what) {
+    case Made::Catalogue: return test::MakeCatalogue(path, test::NumberedRecords(3, {60, 100}));
+    case Made::EmptyCatalogue: return test::MakeCatalogue(path);
+    case Made::TextFile:
+        if (!test::WriteBytes(path, "not a catalogue\n"))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    case Made::Folder: QDir().mkpath(path); return path;
+    case Made::Nothing: break;
+    }
+    return path;
+}
+
+void CommandLineTest::VerifyStartState(test::WindowHarness& harness) const
+{
+    QCOMPARE(harness.window().DatabaseName(), QString());
+    QCOMPARE(harness.window().TotalRecords(), 0);
+    QCOMPARE(EnabledButtons(harness), QStringList{QStringLiteral("cmdExit")});
+    QCOMPARE(harness.entries("lstImageName"), QStringList());
+    QCOMPARE(harness.entries("lstThumbnailSize"), QStringList());
+    QCOMPARE(harness.imageName(), QString());
+    QCOMPARE(harness.counter(), QString());
+    QCOMPARE(harness.message(), QString());
+    QVERIFY(!harness.pictureShown());
+    QCOMPARE(harness.window().windowTitle(), QStringLiteral("Korvane Lumidex Thumbnail Viewer"));
+}
+
+void CommandLineTest::catalogueOpensAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("made");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList afterOpen{QStringLiteral("cmdMoveNext"), QStringLiteral("cmdMoveLast"), QStringLiteral("cmdDelete"),
+                                QStringLiteral("cmdDeleteAll"), QStringLiteral("cmdSizeFilter"),
+                                QStringLiteral("cmdSelectImage"), QStringLiteral("cmdSeletImage"),
+                                QStringLiteral("cmdStore"), QStringLiteral("cmdCompactDatabase"), QStringLiteral("cmdExit")};
+    QTest::newRow("catalogue") << "c.mdb" << int(Made::Catalogue) << "1/3" << afterOpen;
+    QTest::newRow("any extension") << "photos.sqlite" << int(Made::Catalogue) << "1/3" << afterOpen;
+    QTest::newRow("empty catalogue") << "empty.mdb" << int(Made::EmptyCatalogue) << "0/0"
+                                     << QStringList{QStringLiteral("cmdSeletImage"), QStringLiteral("cmdStore"),
+                                                    QStringLiteral("cmdCompactDatabase"), QStringLiteral("cmdExit")};
+    QTest::newRow("markers, quotes and brackets")
+        << "c %1 %2 %L1 'q' \"d\" [b] (p) {x} $HOME ; ü.mdb" << int(Made::Catalogue) << "1/3" << afterOpen;
+    QTest::newRow("leading dash and spaces") << "-x  y .mdb" << int(Made::Catalogue) << "1/3" << afterOpen;
+    QTest::newRow("looks like a web address") << "http:" << int(Made::Catalogue) << "1/3" << afterOpen;
+}
+
+void CommandLineTest::catalogueOpensAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(int, made);
+    QFETCH(QString, counter);
+    QFETCH(QStringList, enabled);
+    const QString path = Make(name, static_cast<Made>(made));
+    test::WindowHarness harness;
+    harness.window().OpenCatalogueAtStart(QFile::encodeName(path));
+    QCOMPARE(harness.messages(), QStringList());
+    QVERIFY(!harness.prompts.UnexpectedDialogShown());
+    QCOMPARE(harness.window().DatabaseName(), path);
+    QCOMPARE(harness.counter(), counter);
+    QCOMPARE(EnabledButtons(harness), enabled);
+    // The window goes on as after File, Open: the lists and the record commands work.
+    if (counter != QLatin1String("0/0")) {
+        QCOMPARE(harness.imageName(), test::PictureName(1));
+        harness.click("cmdMoveLast");
+        QCOMPARE(harness.counter(), QStringLiteral("3/3"));
+        harness.filter("lstThumbnailSize", QStringLiteral("60"), "cmdSizeFilter");
+        QCOMPARE(harness.counter(), QStringLiteral("1/2"));
+    }
+}
+
+void CommandLineTest::relativeNameOpensFromTheWorkingFolder()
+{
+    Make(QStringLiteral("here.mdb"), Made::Catalogue);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    test::WindowHarness harness;
+    harness.window().OpenCatalogueAtStart("here.mdb");
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(harness.messages(), QStringList());
+    QCOMPARE(harness.counter(), QStringLiteral("1/3"));
+    QCOMPARE(harness.window().DatabaseName(), m_dir->filePath(QStringLiteral("here.mdb")));
+    // Later commands open the file anew; they still find it from another working folder.
+    harness.click("cmdMoveNext");
+    QCOMPARE(harness.counter(), QStringLiteral("2/3"));
+}
+
+void CommandLineTest::badCatalogueGivesOneMessageAndTheStartState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("made");
+    QTest::newRow("missing") << "gone.mdb" << int(Made::Nothing);
+    QTest::newRow("not a catalogue") << "notes.mdb" << int(Made::TextFile);
+    QTest::newRow("a folder") << "folder.mdb" << int(Made::Folder);
+    QTest::newRow("missing, with markers") << "gone %1 %2 'q'.mdb" << int(Made::Nothing);
+    QTest::newRow("server that is not there") << "postgresql:///lumidex?host=/nonexistent-socket-folder" << int(Made::Nothing);
+}
+
+void CommandLineTest::badCatalogueGivesOneMessageAndTheStartState()
+{
+    QFETCH(QString, name);
+    QFETCH(int, made);
+    const bool isPath = !name.contains(QLatin1String("://"));
+    const QString locator = isPath ? Make(name, static_cast<Made>(made)) : name;
+    const QByteArray before = test::FileBytes(locator);
+    test::WindowHarness harness;
+    harness.window().OpenCatalogueAtStart(QFile::encodeName(locator));
+    const std::vector<test::ShownMessage> shown = harness.prompts.TakeMessages();
+    QCOMPARE(shown.size(), 1u);
+    QCOMPARE(shown[0].caption, QStringLiteral("Korvane Thumbnail Database Viewer"));
+    if (isPath)
+        QVERIFY2(shown[0].text.contains(locator), qPrintable(shown[0].text));
+    VerifyStartState(harness);
+    QCOMPARE(test::FileBytes(locator), before);
+    // Nothing is left half-open: File, Open then works as on a fresh start.
+    const QString good = Make(QStringLiteral("good.mdb"), Made::Catalogue);
+    harness.open(good);
+    QCOMPARE(harness.messages(), QStringList());
+    QCOMPARE(harness.counter(), QStringLiteral("1/3"));
+}
+
+// The name's bytes are not UTF-8: decoded, they would name another file, which here is a
+// catalogue too. Neither may open; the person is told, and the window stays at the start.
+void CommandLineTest::nameThatIsNotTextOpensNoOtherCatalogue()
+{
+    const QByteArray raw = QFile::encodeName(m_dir->path()) + "/caf\xE9.mdb";
+    const QString decoded = QFile::decodeName(raw);
+    QVERIFY(QFile::encodeName(decoded) != raw);
+    test::MakeCatalogue(decoded, test::NumberedRecords(2));
+    test::WindowHarness harness;
+    harness.window().OpenCatalogueAtStart(raw);
+    const QStringList shown = harness.messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("not valid text")), qPrintable(shown[0]));
+    VerifyStartState(harness);
+}
+
+void CommandLineTest::programAnswersItsCommandLine_data()
+{
+    const QString version = QStringLiteral(LUMIDEX_EXPECTED_VERSION);
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // the whole standard output, or a part of it after "~"
+    QTest::addColumn<QString>("err");  // a part of standard error; empty: no usage error
+    const QString window = QStringLiteral(LUMIDEX_PROGRAM);
+    const QString companion = QStringLiteral(LUMIDEX_CATALOGUE_PROGRAM);
+    QTest::newRow("--help") << window << QStringList{"--help"} << 0 << "~Usage: " << "";
+    QTest::newRow("-h names the catalogue") << window << QStringList{"-h"} << 0 << "~[CATALOGUE]" << "";
+    QTest::newRow("help wins over a catalogue") << window << QStringList{"c.mdb", "--help"} << 0 << "~Usage: " << "";
+    QTest::newRow("--version") << window << QStringList{"--version"} << 0 << "lumidex " + version + "\n" << "";
+    QTest::newRow("-v") << window << QStringList{"-v"} << 0 << "lumidex " + version + "\n" << "";
+    QTest::newRow("unknown long option") << window << QStringList{"--frobnicate"} << 2 << ""
+                                         << "Unknown option 'frobnicate'";
+    QTest::newRow("unknown short option") << window << QStringList{"-z", "c.mdb"} << 2 << "" << "Usage: ";
+    QTest::newRow("option with a marker") << window << QStringList{"--%1%2"} << 2 << "" << "Unknown option '%1%2'";
+    QTest::newRow("two catalogues") << window << QStringList{"a.mdb", "b.mdb"} << 2 << ""
+                                    << "one catalogue at most, 2 given";
+    QTest::newRow("empty name") << window << QStringList{""} << 2 << "" << "the catalogue's name is empty";
+    QTest::newRow("companion --version") << companion << QStringList{"--version"} << 0
+                                         << "lumidex-catalogue " + version + "\n" << "";
+    QTest::newRow("companion --help") << companion << QStringList{"--help"} << 0 << "~Commands:" << "";
+}
+
+void CommandLineTest::programAnswersItsCommandLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run run = RunProgram(program, arguments);
+    QCOMPARE(run.status, status);
+    if (out.startsWith(u'~'))
+        QVERIFY2(run.out.contains(out.mid(1)), qPrintable(run.out));
+    else
+        QCOMPARE(run.out, out);
+    if (err.isEmpty())
+        QVERIFY2(!run.err.contains(QStringLiteral("Usage")), qPrintable(run.err));
+    else
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    // A usage error also shows the usage, so that the person sees what would have been right.
+    if (status == 2)
+        QVERIFY2(run.err.contains(QStringLiteral("Usage: ")), qPrintable(run.err));
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "tst_command_line.moc"
