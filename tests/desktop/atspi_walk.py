@@ -221,11 +221,20 @@ class Walk:
 
     def answer_file_dialog(self, path):
         dialog = self.until(lambda: self.top_level("Open"), "the file dialog")
+        # A modal dialog takes the focus itself, once it is on the screen; keys before that are lost.
+        self.until(lambda: self.has_state(dialog, self.pyatspi.STATE_ACTIVE), "the file dialog to be active")
         name_box = self.until(lambda: self.pyatspi.findDescendant(
             self.fresh(dialog), lambda a: a is not None and a.getRole() == self.pyatspi.ROLE_TEXT
             and self.has_state(a, self.pyatspi.STATE_FOCUSED)), "the focus in the dialog's name box")
-        self.type(path)
-        self.until(lambda: self.text_of(name_box) == path, f"the dialog's name box to read {path!r}")
+        for attempt in range(2):
+            self.key(ord("a"), self.CONTROL)
+            self.type(path)
+            try:
+                self.until(lambda: self.text_of(name_box) == path, "the name typed", timeout=8)
+                break
+            except AssertionError:
+                if attempt:
+                    raise AssertionError(f"the dialog's name box reads {self.text_of(name_box)!r}, not {path!r}")
         self.key(self.RETURN)
         self.until(lambda: self.top_level("Open") is None, "the file dialog to close")
         self.focus_window()
@@ -240,15 +249,17 @@ class Walk:
 
     # --- the walk ---
 
-    def start(self):
+    def start(self, *arguments):
         # The registry first: a program started before it may never be seen.
         self.until(lambda: self.pyatspi.Registry.getDesktop(0).childCount >= 0, "the accessibility registry")
-        self.program = subprocess.Popen([os.path.join(self.build_dir, "src", "lumidex")])
+        self.program = subprocess.Popen([os.path.join(self.build_dir, "src", "lumidex").encode(), *arguments])
         self.app = self.until(lambda: next((a for a in self.fresh(self.pyatspi.Registry.getDesktop(0))
-                                            if a is not None and a.name == "lumidex"), None),
+                                            if a is not None and a.name == "lumidex"
+                                            and a.get_process_id() == self.program.pid), None),
                               "lumidex on the accessibility bus")
         self.frame = self.until(lambda: self.top_level(TITLE), "the window")
-        self.focus_window()
+        if not arguments:
+            self.focus_window()
 
     def check_every_control_is_named(self):
         p = self.pyatspi
@@ -390,6 +401,25 @@ class Walk:
         newest = {key.lower(): value for key, value in after[-1].items()}
         assert newest["imagename"] == self.new_picture and newest["thumbnailsize"] == 150, newest
 
+    def run_with_name_that_is_not_text(self):
+        """lumidex started on a name whose bytes are not UTF-8 (beside a catalogue that the
+        decoded name would reach): one message, then the window as it starts."""
+        p = self.pyatspi
+        shutil.copy(self.catalogue, os.path.join(self.work, "caf\ufffd.mdb"))
+        self.start(os.path.join(self.work, "caf").encode() + b"\xe9.mdb")
+        box = self.until(lambda: self.top_level("Korvane Thumbnail Database Viewer"), "the message box")
+        self.until(lambda: self.pyatspi.findDescendant(
+            self.fresh(box), lambda a: a is not None and "not valid text" in a.name), "the message's text")
+        self.key(self.RETURN)
+        self.until(lambda: self.top_level("Korvane Thumbnail Database Viewer") is None, "the message box to close")
+        self.focus_window()
+        # An empty label is spoken by its frame's title: no count either way.
+        assert "/" not in self.counter() and self.field("Image Name:") == "", (self.counter(), self.field("Image Name:"))
+        assert not self.has_state(self.find(p.ROLE_PUSH_BUTTON, name="Next"), p.STATE_SENSITIVE)
+        self.key(ord("x"), self.CONTROL)
+        status = self.program.wait(timeout=15)
+        assert status == 0, f"lumidex ended with {status}"
+
     def stop(self):
         if self.program and self.program.poll() is None:
             self.program.kill()
@@ -401,6 +431,7 @@ def inside(build_dir, work):
     walk = Walk(build_dir, work)
     try:
         walk.run()
+        walk.run_with_name_that_is_not_text()
     except AssertionError as failure:
         print("FAIL:", failure)
         return 1
