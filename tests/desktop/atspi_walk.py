@@ -217,7 +217,7 @@ class Walk:
         self.Atspi.generate_keyboard_event(0, text, self.Atspi.KeySynthType.STRING)
 
     CONTROL, ALT, SHIFT = 0xFFE3, 0xFFE9, 0xFFE1
-    TAB, RETURN, SPACE, DOWN = 0xFF09, 0xFF0D, 0x20, 0xFF54
+    TAB, RETURN, SPACE, DOWN, RIGHT = 0xFF09, 0xFF0D, 0x20, 0xFF54, 0xFF53
 
     def answer_file_dialog(self, path):
         dialog = self.until(lambda: self.top_level("Open"), "the file dialog")
@@ -387,6 +387,18 @@ class Walk:
         about = self.until(lambda: self.top_level("About:"), "the About box")
         self.until(lambda: self.pyatspi.findDescendant(
             self.fresh(about), lambda a: a is not None and "Thumbnail Datase Viewer V1.0" in a.name), "the About text")
+        self.key(self.RETURN)
+        self.until(lambda: self.top_level("About:") is None, "the About box to close")
+        self.focus_window()
+        # About has no access key, and F is also First's: Alt alone takes the keyboard to the
+        # menu bar, on File; Right moves to About.
+        self.until(lambda: self.focused_name() is not None, "the focus back in the window")
+        self.Atspi.generate_keyboard_event(self.x11.keycode(self.ALT), None, self.Atspi.KeySynthType.PRESSRELEASE)
+        self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="File"), p.STATE_FOCUSED),
+                   "the keyboard on the menu bar")
+        self.key(self.RIGHT)
+        self.key(self.RETURN)
+        self.until(lambda: self.top_level("About:"), "the About box from the keyboard")
         self.key(self.RETURN)
         self.until(lambda: self.top_level("About:") is None, "the About box to close")
         self.focus_window()
