@@ -89,10 +89,15 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
                                    "opened:\r\n\r\n") + locator);
         return;
     }
-    // A file's name is made whole, as the dialog gives it, since every opening finds the file
-    // anew by that name; a server's address passes as it is.
-    const QRegularExpression serverAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    OpenNamedCatalogue(locator.contains(serverAddress) ? locator : QFileInfo(locator).absoluteFilePath());
+    // A server's address passes as it is, and stays out of the dialog, since it may hold a
+    // password. A file's name is made whole, as the dialog gives it, since every opening finds
+    // the file anew by that name; the dialog then offers it, as after its own answer.
+    if (locator.contains(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://")))) {
+        OpenNamedCatalogue(locator);
+        return;
+    }
+    cdlOpenFile.FileName = QFileInfo(locator).absoluteFilePath();
+    OpenNamedCatalogue(cdlOpenFile.FileName);
 }
 
 frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)

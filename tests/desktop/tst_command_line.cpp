@@ -159,6 +159,11 @@ void CommandLineTest::catalogueOpensAtStart()
         harness.filter("lstThumbnailSize", QStringLiteral("60"), "cmdSizeFilter");
         QCOMPARE(harness.counter(), QStringLiteral("1/2"));
     }
+    // File, Open then offers the catalogue, as after the dialog's own answer.
+    harness.prompts.QueueOpen(std::nullopt);
+    harness.control<QAction>("mnuFileOpen")->trigger();
+    QCOMPARE(harness.prompts.Dialogs().back().initialFile, path);
+    QCOMPARE(harness.window().DatabaseName(), path);
 }
 
 void CommandLineTest::relativeNameOpensFromTheWorkingFolder()
@@ -204,6 +209,10 @@ void CommandLineTest::badCatalogueGivesOneMessageAndTheStartState()
         QVERIFY2(shown[0].text.contains(locator), qPrintable(shown[0].text));
     VerifyStartState(harness);
     QCOMPARE(test::FileBytes(locator), before);
+    // A server's address, which may hold a password, is never offered by the file dialog.
+    harness.prompts.QueueOpen(std::nullopt);
+    harness.control<QAction>("mnuFileOpen")->trigger();
+    QCOMPARE(harness.prompts.Dialogs().back().initialFile, isPath ? locator : QString());
     // Nothing is left half-open: File, Open then works as on a fresh start.
     const QString good = Make(QStringLiteral("good.mdb"), Made::Catalogue);
     harness.open(good);
