@@ -43,18 +43,20 @@ StartRequest ReadCommandLine(int argc, char* argv[])
                                                     "thumbnails and store new ones."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
     parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("catalogue"),
                                  QStringLiteral("The catalogue to open at start, as File, Open would open it."),
                                  QStringLiteral("[CATALOGUE]"));
     const auto usageError = [&parser](const QString& message) {
-        Print(stderr, QStringLiteral("lumidex: %1\n\n").arg(message) + parser.helpText());
+        Print(stderr, QStringLiteral("lumidex: %1\n\n").arg(message) + parser.helpText().trimmed() + u'\n');
         return StartRequest{std::nullopt, ExitUsage};
     };
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        Print(stdout, parser.helpText());
+        Print(stdout, parser.helpText().trimmed() + u'\n');
         return {std::nullopt, 0};
     }
     if (parser.isSet(version)) {

@@ -273,7 +273,7 @@ void CommandLineTest::programAnswersItsCommandLine()
     const Run run = RunProgram(program, arguments);
     QCOMPARE(run.status, status);
     if (out.startsWith(u'~'))
-        QVERIFY2(run.out.contains(out.mid(1)), qPrintable(run.out));
+        QVERIFY2(run.out.contains(out.mid(1)) && run.out.endsWith(u'\n'), qPrintable(run.out));
     else
         QCOMPARE(run.out, out);
     if (err.isEmpty())
