@@ -119,6 +119,9 @@ CheckReport CheckCatalogue(const QString& path)
         throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(path)));
     if (info.isDir())
         throw Error(0, QStringLiteral("%1 is a folder, not a catalogue file").arg(Quoted(path)));
+    // SQLite would wait forever to read a FIFO that no program writes.
+    if (!info.isFile())
+        throw Error(0, QStringLiteral("%1 is not an ordinary file, so it cannot be a catalogue").arg(Quoted(path)));
 
     CheckReport report;
     sqlite3* raw = nullptr;

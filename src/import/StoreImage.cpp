@@ -109,8 +109,8 @@ void frmDataBase::cmdStore_Click()
                             .arg(error.Description())
                       : NotStoredMessage(error.Description()));
         // The record source may hold keys the rollback took back: open the catalogue afresh.
-        bReopenDatabase = true;
-        mnuFileOpen_Click();
+        // Quietly: the message above gave the one cause, which a failed reopening would repeat.
+        RecoverAfterFailure(true);
     }
 }
 

@@ -53,8 +53,8 @@ void frmDataBase::cmdDeleteAll_Click()
     } catch (const Error& error) {
         MsgBox(QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1").arg(error.Description()));
         // The record source lost keys the rollback took back: show what the catalogue holds.
-        bReopenDatabase = true;
-        mnuFileOpen_Click();
+        // Quietly: the message above gave the one cause, which a failed reopening would repeat.
+        RecoverAfterFailure(true);
         return;
     }
     ClearDatabaseInfo();

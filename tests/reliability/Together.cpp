@@ -1,0 +1,228 @@
+// lumidex-together: two windows (two scenario drivers, two processes) and the companion's add
+// working on one catalogue at the same time, round after round: each window stores a picture,
+// deletes its first record and compacts, in different orders, while add stores three more.
+// After every round the catalogue must pass the integrity check and hold every record reported
+// stored, and each command must have shown at most one message, the busy one when any. Prints
+// the figures; the exit status is 0 only when no round went wrong.
+//
+//   lumidex-together DRIVER TOOL [ROUNDS]
+#include "CatalogueFixture.h"
+#include "PictureFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace lumidex::test;
+
+namespace {
+
+// Where the first record to delete comes from: enough that no window ever deletes a record
+// stored during the run.
+constexpr int SpareRecords = 20;
+constexpr int AddedPerRound = 3;
+// The message of a busy catalogue: the one message a person may see here.
+constexpr auto BusyWords = "in use by another program";
+
+QString Quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+void WriteText(const QString& path, const QString& text)
+{
+    if (!WriteBytes(path, text.toUtf8()))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The window's steps: its three commands in the order given, "messages" after each.
+QString WindowSteps(const QString& catalogue, const QString& picture, const QStringList& order)
+{
+    QString steps = QStringLiteral("answer-open %1\nclick mnuFileOpen\nmessages\nquit-state\n").arg(Quoted(catalogue));
+    for (const QString& command : order) {
+        if (command == QLatin1String("store"))
+            steps += QStringLiteral("answer-open %1\nclick cmdSeletImage\nclick cmdStore\n").arg(Quoted(picture));
+        else if (command == QLatin1String("delete"))
+            steps += QStringLiteral("click cmdDelete\n");
+        else
+            steps += QStringLiteral("click cmdCompactDatabase\n");
+        steps += QStringLiteral("messages\nquit-state\n");
+    }
+    return steps;
+}
+
+// The message lines of each "messages" step, in order (the first is the opening's). Every such
+// step is followed by "quit-state", whose "running" line ends it.
+std::vector<QStringList> MessagesPerStep(const QString& output)
+{
+    std::vector<QStringList> steps;
+    QStringList current;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line == QLatin1String("running"))
+            steps.push_back(std::exchange(current, {}));
+        else if (line.startsWith(QLatin1String("message caption=")))
+            current.append(line);
+    }
+    return steps;
+}
+
+struct Figures {
+    int rounds = 0;
+    int storesReported = 0;
+    int addsReported = 0;
+    int busyMessages = 0;
+    std::map<QString, int> otherMessages;
+    QStringList findings;
+};
+
+class Round {
+public:
+    Round(const QString& folder, const QString& catalogue, int number) : m_number(number)
+    {
+        const QString pictures = QDir(folder).filePath(QStringLiteral("round%1").arg(number));
+        QDir().mkpath(pictures);
+        for (int i = 1; i <= AddedPerRound; ++i)
+            WritePicture(QDir(pictures).filePath(QStringLiteral("c%1-%2.jpg").arg(number).arg(i)), {320, 240});
+        const QStringList orders[]{{QStringLiteral("store"), QStringLiteral("delete"), QStringLiteral("compact")},
+                                   {QStringLiteral("compact"), QStringLiteral("store"), QStringLiteral("delete")}};
+        for (int w = 0; w < 2; ++w) {
+            const QString picture = QDir(folder).filePath(QStringLiteral("%1%2.jpg").arg(QChar(u'a' + w)).arg(number));
+            WritePicture(picture, {320, 240});
+            const QString script = QDir(folder).filePath(QStringLiteral("window%1.scn").arg(w));
+            WriteText(script, WindowSteps(catalogue, picture, orders[(w + number) % 2]));
+            m_scripts[w] = script;
+            m_orders[w] = orders[(w + number) % 2];
+        }
+        m_addArguments = {QStringLiteral("add"), catalogue, pictures};
+    }
+
+    void Start(const QString& driver, const QString& tool)
+    {
+        for (int w = 0; w < 2; ++w)
+            m_windows[w].start(driver, {m_scripts[w]});
+        m_add.start(tool, m_addArguments);
+    }
+
+    void Wait()
+    {
+        for (QProcess* process : {&m_windows[0], &m_windows[1], &m_add})
+            if (!process->waitForFinished(120000))
+                process->kill();
+    }
+
+    // Judges what each program said, and returns the names the catalogue must now hold.
+    QStringList Judge(Figures& figures)
+    {
+        QStringList mustHold;
+        for (int w = 0; w < 2; ++w) {
+            const QString output = QString::fromUtf8(m_windows[w].readAllStandardOutput());
+            if (m_windows[w].exitStatus() != QProcess::NormalExit || m_windows[w].exitCode() != 0)
+                figures.findings.append(QStringLiteral("round %1: window %2 did not end well: %3")
+                                            .arg(m_number).arg(w).arg(QString::fromUtf8(m_windows[w].readAllStandardError())));
+            const std::vector<QStringList> steps = MessagesPerStep(output);
+            JudgeMessages(steps, w, figures);
+            if (StoreReported(steps, w)) {
+                ++figures.storesReported;
+                mustHold.append(QStringLiteral("%1%2.jpg").arg(QChar(u'a' + w)).arg(m_number));
+            }
+        }
+        if (m_add.exitStatus() == QProcess::NormalExit && m_add.exitCode() == 0) {
+            ++figures.addsReported;
+            for (int i = 1; i <= AddedPerRound; ++i)
+                mustHold.append(QStringLiteral("c%1-%2.jpg").arg(m_number).arg(i));
+        } else {
+            const QString said = QString::fromUtf8(m_add.readAllStandardError()).trimmed();
+            ++figures.otherMessages[QStringLiteral("add: ") + said.section(u':', -1).trimmed()];
+        }
+        return mustHold;
+    }
+
+private:
+    void JudgeMessages(const std::vector<QStringList>& steps, int window, Figures& figures) const
+    {
+        for (const QStringList& boxes : steps) {
+            if (boxes.size() > 1)
+                figures.findings.append(QStringLiteral("round %1: window %2 showed %3 messages for one command: %4")
+                                            .arg(m_number).arg(window).arg(boxes.size()).arg(boxes.join(u' ')));
+            for (const QString& line : boxes) {
+                if (line.contains(QLatin1String(BusyWords)))
+                    ++figures.busyMessages;
+                else
+                    ++figures.otherMessages[line.section(QStringLiteral("text="), 1)];
+            }
+        }
+    }
+
+    // The store is reported done when the window ran it and its "messages" step printed none.
+    bool StoreReported(const std::vector<QStringList>& steps, int window) const
+    {
+        const qsizetype at = m_orders[window].indexOf(QStringLiteral("store")) + 1;
+        return qsizetype(steps.size()) > at && steps.at(size_t(at)).isEmpty();
+    }
+
+    int m_number;
+    QProcess m_windows[2];
+    QString m_scripts[2];
+    QStringList m_orders[2];
+    QProcess m_add;
+    QStringList m_addArguments;
+};
+
+QStringList StoredNames(const QString& path)
+{
+    QStringList names;
+    for (const QString& name : ImageNames(ReadRecords(path)))
+        names.append(name.section(u'/', -1));
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: lumidex-together DRIVER TOOL [ROUNDS]\n");
+        return 2;
+    }
+    const int rounds = arguments.value(2, QStringLiteral("200")).toInt();
+    QTemporaryDir work;
+    const QString catalogue = MakeCatalogue(work.filePath(QStringLiteral("cat.mdb")),
+                                            NumberedRecords(2 * rounds + SpareRecords));
+    Figures figures;
+    QStringList mustHold;
+    for (int number = 0; number < rounds; ++number) {
+        const QString folder = work.filePath(QStringLiteral("r%1").arg(number));
+        auto round = std::make_unique<Round>(folder, catalogue, number);
+        round->Start(arguments[0], arguments[1]);
+        round->Wait();
+        mustHold += round->Judge(figures);
+        ++figures.rounds;
+        if (!IntegrityOk(catalogue)) {
+            figures.findings.append(QStringLiteral("round %1: the integrity check failed").arg(number));
+            break;
+        }
+        const QStringList held = StoredNames(catalogue);
+        for (const QString& name : mustHold)
+            if (held.count(name) != 1)
+                figures.findings.append(QStringLiteral("round %1: %2 held %3 times").arg(number).arg(name).arg(held.count(name)));
+        QDir(folder).removeRecursively();
+    }
+    std::printf("together: rounds %d, stores reported %d of %d, adds reported %d of %d, busy messages %d, "
+                "findings %lld\n",
+                figures.rounds, figures.storesReported, 2 * figures.rounds, figures.addsReported, figures.rounds,
+                figures.busyMessages, static_cast<long long>(figures.findings.size()));
+    for (const auto& [text, times] : figures.otherMessages)
+        std::printf("  other message x%d: %s\n", times, qPrintable(text));
+    for (const QString& finding : figures.findings.mid(0, 10))
+        std::printf("  %s\n", qPrintable(finding));
+    return figures.findings.isEmpty() ? 0 : 1;
+}
