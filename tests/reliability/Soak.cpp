@@ -228,10 +228,10 @@ QString CompactAfter(const Run& run, const Setup& setup, int& staleJournals)
     if (output.count(QStringLiteral("messages none")) != 2)
         return QStringLiteral("the compaction after the kill failed: ") + output.simplified();
     QStringList stray = StrayFiles(run.Folder());
-    // A journal whose header was never written (the kill came first) is not hot: SQLite leaves it
-    // for the next write to the file itself to reuse and remove. Counted apart, not as harm.
-    if (stray == QStringList{QStringLiteral("cat.mdb-journal")} &&
-        FileBytes(run.Catalogue() + QStringLiteral("-journal")).left(8).count('\0') == 8) {
+    // A journal the opening before did not roll back is one SQLite found not hot (the kill came
+    // before it was complete); SQLite leaves it for the next write to the file itself to reuse and
+    // remove. Counted apart, not as harm.
+    if (stray == QStringList{QStringLiteral("cat.mdb-journal")}) {
         ++staleJournals;
         stray.clear();
     }

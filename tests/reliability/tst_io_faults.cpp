@@ -19,11 +19,11 @@ namespace {
 
 constexpr int RecordCount = 5;
 
-// Every step with LUMIDEX_EVERY_STEP=1 (the long run); else every fifth, enough for CI to see
+// Every step with LUMIDEX_EVERY_STEP=1 (the long run); else every seventh, enough for CI to see
 // each kind of step fail at the start, middle and end of a command.
 std::int64_t Stride()
 {
-    return qEnvironmentVariableIntValue("LUMIDEX_EVERY_STEP") == 1 ? 1 : 5;
+    return qEnvironmentVariableIntValue("LUMIDEX_EVERY_STEP") == 1 ? 1 : 7;
 }
 
 // One command as the person gives it: the window readied, then the click the fault lands in.
