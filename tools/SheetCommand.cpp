@@ -7,7 +7,6 @@
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
-#include "LumidexError.h"
 
 #include <QFileInfo>
 
