@@ -89,8 +89,9 @@ public:
         QDir().mkpath(pictures);
         for (int i = 1; i <= AddedPerRound; ++i)
             WritePicture(QDir(pictures).filePath(QStringLiteral("c%1-%2.jpg").arg(number).arg(i)), {320, 240});
-        const QStringList orders[]{{QStringLiteral("store"), QStringLiteral("delete"), QStringLiteral("compact")},
-                                   {QStringLiteral("compact"), QStringLiteral("store"), QStringLiteral("delete")}};
+        // Delete before Store: Store shows the stored record, which a Delete after it would take.
+        const QStringList orders[]{{QStringLiteral("delete"), QStringLiteral("store"), QStringLiteral("compact")},
+                                   {QStringLiteral("compact"), QStringLiteral("delete"), QStringLiteral("store")}};
         for (int w = 0; w < 2; ++w) {
             const QString picture = QDir(folder).filePath(QStringLiteral("%1%2.jpg").arg(QChar(u'a' + w)).arg(number));
             WritePicture(picture, {320, 240});
