@@ -41,7 +41,10 @@ const CommandHelp Help{
         "\n"
         "Options:\n"
         "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
-        "  -h, --help   show this help")};
+        "  -h, --help   show this help\n"
+        "\n"
+        "Exit status: 0 when every file was stored, 3 when some were skipped, 1 when none could\n"
+        "be stored or the run failed, 2 for a wrong command line.")};
 
 // The --size value read as the window reads its size box, in the C locale. A thumbnail needs at
 // least one pixel, so sizes below 1, which the window would store, are refused here.
@@ -54,7 +57,7 @@ std::optional<qint16> ParseSizeClass(const QString& text)
 }
 
 struct Skipped {
-    QString path;
+    QString path;  // as printed
     QString reason;
 };
 
@@ -77,7 +80,7 @@ void WriteBatch(Recordset& images, std::vector<ThumbnailRecord>& batch, AddSumma
     transaction.Commit();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         ++(results[i] == StoreResult::Added ? summary.added : summary.rewritten);
-        progress.Stored(batch[i].imageName, results[i]);
+        progress.Stored(OneLine(batch[i].imageName), results[i]);
     }
     batch.clear();
 }
@@ -91,27 +94,42 @@ void PrintSummary(const AddSummary& summary, qint16 sizeClass, const QString& fi
                  .arg(sizeClass)
                  .arg(Quoted(file)));
     for (const Skipped& skipped : summary.skipped)
-        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, skipped.reason));
+        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, OneLine(skipped.reason)));
+}
+
+// Something skipped is worth a status of its own, so that a script notices; nothing stored at
+// all is a failure.
+int ExitStatusOf(const AddSummary& summary)
+{
+    if (summary.skipped.empty())
+        return ExitOk;
+    return summary.added + summary.rewritten > 0 ? ExitSkipped : ExitFailed;
 }
 
 int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs)
 {
     Database catalogue = DBEngine().OpenDatabase(file);
     Recordset images = catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"));
-    const QStringList pictures = CollectFiles(inputs);
+    const CollectedFiles collected = CollectFiles(inputs);
+    const QStringList& pictures = collected.files;
 
     // Two cores give about one core's throughput here, so a few workers suffice; the pictures
     // in flight bound the memory, however many are listed.
     const int workers = std::clamp(QThread::idealThreadCount(), 1, 4);
     ThumbnailPipeline pipeline(pictures, sizeClass, workers, 2 * workers + 2);
-    AddProgress progress(pictures.size(), isatty(STDERR_FILENO) != 0);
+    AddProgress progress(pictures.size() + qsizetype(collected.unusable.size()), isatty(STDERR_FILENO) != 0);
     AddSummary summary;
+    for (const UnusableFile& unusable : collected.unusable) {
+        progress.Made(unusable.shownName, unusable.reason);
+        summary.skipped.push_back({unusable.shownName, unusable.reason});
+    }
     std::vector<ThumbnailRecord> batch;
     try {
         while (std::optional<Thumbnailed> outcome = pipeline.Next()) {
-            progress.Made(outcome->path, outcome->skipReason);
+            const QString shown = OneLine(outcome->path);
+            progress.Made(shown, outcome->skipReason);
             if (!outcome->record) {
-                summary.skipped.push_back({outcome->path, outcome->skipReason});
+                summary.skipped.push_back({shown, outcome->skipReason});
                 continue;
             }
             batch.push_back(std::move(*outcome->record));
@@ -127,7 +145,7 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
     }
     progress.Finish();
     PrintSummary(summary, sizeClass, file);
-    return ExitOk;
+    return ExitStatusOf(summary);
 }
 
 } // namespace
@@ -140,6 +158,10 @@ int RunAdd(const QStringList& arguments)
     parser.addOption(sizeOption);
     if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, -1))
         return *exit;
+    // The parser keeps the last of several; which one was meant is the user's to say.
+    if (parser.values(sizeOption).size() > 1)
+        return UsageError(Help.name, QStringLiteral("--size is given %1 times; give one size class per run")
+                                         .arg(parser.values(sizeOption).size()));
     const std::optional<qint16> sizeClass = ParseSizeClass(parser.value(sizeOption));
     if (!sizeClass)
         return UsageError(Help.name, QStringLiteral("--size %1: a size class is a whole number from 1 to 32767").arg(parser.value(sizeOption)));

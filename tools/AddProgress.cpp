@@ -34,7 +34,7 @@ void AddProgress::Made(const QString& path, const QString& skipReason)
     if (m_onTerminal)
         Draw(m_made == m_total);
     else if (!skipReason.isEmpty())
-        PrintOut(QStringLiteral("skipped %1: %2").arg(path, skipReason));
+        PrintOut(QStringLiteral("skipped %1: %2").arg(path, OneLine(skipReason)));
 }
 
 void AddProgress::Stored(const QString& path, StoreResult result)

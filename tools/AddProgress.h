@@ -1,6 +1,7 @@
 // What `add` shows while it runs: on a terminal a progress bar on stderr (count, rate, time
 // left), redrawn at most a few times a second; otherwise one plain line per picture on stdout,
-// printed once the picture's fate is final (stored and committed, or skipped).
+// printed once the picture's fate is final (stored and committed, or skipped). Paths come ready
+// to print, each on one line.
 #pragma once
 
 #include "CatalogueStore.h"

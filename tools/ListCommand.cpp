@@ -1,5 +1,6 @@
-// `list FILE [--name TEXT] [--size N] [--json]`: the records in record order, one line each, or
-// a JSON array. The name goes into the engine's query as a quoted text literal with its double
+// `list FILE [--name TEXT] [--size N] [--json]`: the records in record order, one line each (a
+// control character in a name written as an escape, so one record stays one line), or a JSON
+// array. The name goes into the engine's query as a quoted text literal with its double
 // quotes doubled, and the size as a parsed number, so no argument can change the query.
 #include "Commands.h"
 #include "ToolSupport.h"
@@ -69,7 +70,7 @@ QString RecordLine(const Recordset& images)
              -11)
         .arg(DayText(images.FieldValue(QStringLiteral("ImageDate"))),
              DayText(images.FieldValue(QStringLiteral("ThumbnailDate"))),
-             images.FieldValue(QStringLiteral("ImageName")).toString());
+             OneLine(images.FieldValue(QStringLiteral("ImageName")).toString()));
 }
 
 QJsonValue JsonValue(const QVariant& value)

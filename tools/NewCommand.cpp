@@ -53,6 +53,9 @@ int RunNew(const QStringList& arguments)
     if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
         return *exit;
     const QString file = parser.positionalArguments().constFirst();
+    // Qt's file classes would warn about an empty name on their own; say it once, plainly.
+    if (file.isEmpty())
+        return UsageError(Help.name, QStringLiteral("the file name is empty; name the catalogue to make"));
     return RunGuarded(Help.name, [&] { return CreateEmpty(file); });
 }
 

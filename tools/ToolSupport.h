@@ -14,6 +14,7 @@ namespace lumidex::tool {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;  // the command ran and failed, or found a fault
 inline constexpr int ExitUsage = 2;   // the command line itself is wrong
+inline constexpr int ExitSkipped = 3; // the command did its work but left some inputs out
 
 struct CommandHelp {
     QString name;         // "add"
@@ -42,5 +43,9 @@ int RunGuarded(const QString& command, const std::function<int()>& body);
 
 // A file name as the messages show it: quoted, with native separators.
 QString Quoted(const QString& path);
+
+// `text` fit for one line of output: backslash, tab, newline and every other control character
+// written as an escape (\\, \t, \n, \x01, \u2028...), so that a hostile name cannot break or forge lines.
+QString OneLine(const QString& text);
 
 } // namespace lumidex::tool

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace lumidex;
@@ -42,6 +46,34 @@ void StoreWithWindow(const QString& catalogue, const QString& picture, int sizeC
     QVERIFY(!ui.prompts.AnswersLeft());
 }
 
+// Writes `bytes` under a file name given as raw bytes, which need not be valid UTF-8.
+bool WriteUnderRawName(const QByteArray& name, const QByteArray& bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The tool run by the shell, so that an argument can carry bytes that are not UTF-8: each of
+// `printfArguments` is expanded by printf (octal escapes such as \351) before the tool sees it.
+ToolRun RunToolWithRawArguments(const QStringList& printfArguments)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (qsizetype i = 0; i < printfArguments.size(); ++i)
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(printfArguments[i]);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(LUMIDEX_CATALOGUE_TOOL)});
+    ToolRun run;
+    if (!shell.waitForFinished(60'000) || shell.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = shell.exitCode();
+    run.out = QString::fromUtf8(shell.readAllStandardOutput());
+    run.err = QString::fromUtf8(shell.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class tst_tool_add : public QObject {
@@ -56,6 +88,11 @@ private slots:
     void rewritesOnlyTheFirstOfTwoEqualKeys();
     void skipsAndNamesUnreadableFiles_data();
     void skipsAndNamesUnreadableFiles();
+    void namesThatAreNotUtf8AreSkippedAndCounted();
+    void nonUtf8NameGivenDirectlyIsSkipped();
+    void everyFileSkippedIsAFailure();
+    void namedPipeIsSkippedNotWaitedFor();
+    void controlCharactersInNamesStayOnOneLine();
     void walksFoldersInNameOrder();
     void namesPicturesAsAFileDialogDoes_data();
     void namesPicturesAsAFileDialogDoes();
@@ -209,10 +246,87 @@ void tst_tool_add::skipsAndNamesUnreadableFiles()
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     const ToolRun run = RunTool({"add", catalogue, path("pictures")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 3);
     QVERIFY2(run.out.contains("Added 1, rewritten 0, skipped 1"), qPrintable(run.out));
     QVERIFY2(run.out.contains("skipped " + bad + ": "), qPrintable(run.out));
     QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{good});
+}
+
+// Such a name cannot be a record's name; each one is still a file the user asked for.
+void tst_tool_add::namesThatAreNotUtf8AreSkippedAndCounted()
+{
+    const QString first = picture("pictures/a.jpg");
+    const QString last = picture("pictures/z.jpg");
+    const QByteArray folder = QFile::encodeName(path("pictures"));
+    QVERIFY(WriteUnderRawName(folder + "/caf\xE9.jpg", FileBytes(first)));
+    QVERIFY(WriteUnderRawName(folder + "/\xFF\xFE.jpg", FileBytes(first)));
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.out.contains("Added 2, rewritten 0, skipped 2"), qPrintable(run.out));
+    for (const char* shown : {"/caf\\xe9.jpg: its name is not valid UTF-8", "/\\xff\\xfe.jpg: its name is not valid UTF-8"})
+        QVERIFY2(run.out.count(QLatin1String(shown)) == 2, qPrintable(run.out));  // its own line and the summary's
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), (QStringList{first, last}));
+}
+
+void tst_tool_add::nonUtf8NameGivenDirectlyIsSkipped()
+{
+    const QString good = picture("pictures/good.jpg");
+    const QByteArray raw = QFile::encodeName(path("pictures")) + "/caf\xE9.jpg";
+    QVERIFY(WriteUnderRawName(raw, FileBytes(good)));
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunToolWithRawArguments({"add", catalogue, good, path("pictures") + "/caf\\351.jpg"});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.out.contains("Added 1, rewritten 0, skipped 1"), qPrintable(run.All()));
+    QVERIFY2(run.out.contains("not valid UTF-8"), qPrintable(run.out));
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{good});
+}
+
+void tst_tool_add::everyFileSkippedIsAFailure()
+{
+    QVERIFY(QDir().mkpath(path("pictures")));
+    QVERIFY(WriteBytes(path("pictures/a.jpg"), "not a picture"));
+    QVERIFY(WriteBytes(path("pictures/b.png"), QByteArray()));
+    const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(2));
+    const QByteArray before = FileBytes(catalogue);
+
+    const ToolRun run = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains("Added 0, rewritten 0, skipped 2"), qPrintable(run.out));
+    QCOMPARE(FileBytes(catalogue), before);
+}
+
+// Opening a pipe to read waits for a writer that never comes: a pipe is no picture, whether
+// named or met in a folder.
+void tst_tool_add::namedPipeIsSkippedNotWaitedFor()
+{
+    const QString good = picture("pictures/good.jpg");
+    const QString pipe = path("pictures/pipe.jpg");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunTool({"add", catalogue, pipe, path("pictures")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.out.contains("Added 1, rewritten 0, skipped 1"), qPrintable(run.All()));
+    QVERIFY2(run.out.contains("skipped " + pipe + ": "), qPrintable(run.out));
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{good});
+}
+
+// A name may hold any byte but '/' and NUL: each picture's line stays one line, and the record
+// keeps the name exactly.
+void tst_tool_add::controlCharactersInNamesStayOnOneLine()
+{
+    const QString tricky = picture(QStringLiteral("pictures/two\nlines\tand\x1b[2Jmore.jpg"));
+    const QString catalogue = MakeCatalogue(path("c.mdb"));
+
+    const ToolRun run = RunTool({"add", catalogue, path("pictures")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("two\\nlines\\tand\\x1b[2Jmore.jpg")), qPrintable(run.out));
+    QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{tricky});
 }
 
 void tst_tool_add::walksFoldersInNameOrder()
@@ -263,6 +377,7 @@ void tst_tool_add::refusesBadArgumentsAndChangesNothing_data()
     QTest::newRow("size not a number") << QStringList{"add", "CAT", "--size", "big", "PIC"} << 2 << "big";
     QTest::newRow("size beyond 16 bits") << QStringList{"add", "CAT", "--size", "40000", "PIC"} << 2 << "40000";
     QTest::newRow("size zero") << QStringList{"add", "CAT", "--size", "0", "PIC"} << 2 << "--size 0";
+    QTest::newRow("size given twice") << QStringList{"add", "CAT", "--size", "60", "--size", "80", "PIC"} << 2 << "--size is given 2 times";
     QTest::newRow("no pictures") << QStringList{"add", "CAT"} << 2 << "missing arguments";
     QTest::newRow("unknown option") << QStringList{"add", "CAT", "--sise", "60", "PIC"} << 2 << "sise";
     QTest::newRow("missing picture") << QStringList{"add", "CAT", "PIC", "nowhere/lost.jpg"} << 1 << "lost.jpg";

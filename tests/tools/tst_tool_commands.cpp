@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,8 @@ private slots:
     void listFilters_data();
     void listFilters();
     void listLinesShowEveryField();
+    void listKeepsEachRecordOnOneLine_data();
+    void listKeepsEachRecordOnOneLine();
     void checkGivesAVerdict_data();
     void checkGivesAVerdict();
     void exportWritesUniqueSafeFiles();
@@ -179,6 +182,7 @@ void tst_tool_commands::wrongCommandLinesAreRefused_data()
     QTest::newRow("unknown command") << QStringList{"remove", "c.mdb"} << "remove";
     QTest::newRow("new without a file") << QStringList{"new"} << "missing arguments";
     QTest::newRow("new with two files") << QStringList{"new", "a.mdb", "b.mdb"} << "too many arguments";
+    QTest::newRow("new with an empty name") << QStringList{"new", ""} << "file name is empty";
     QTest::newRow("list with a bad size") << QStringList{"list", "c.mdb", "--size", "1e9"} << "1e9";
     QTest::newRow("export without a folder") << QStringList{"export", "c.mdb"} << "missing arguments";
     QTest::newRow("check with an unknown option") << QStringList{"check", "--deep", "c.mdb"} << "deep";
@@ -191,6 +195,8 @@ void tst_tool_commands::wrongCommandLinesAreRefused()
     const ToolRun run = RunTool(arguments, m_dir->path());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    // Our own words only, never a warning of Qt's classes ("QFileInfo::...: ...").
+    QVERIFY2(!run.err.contains(QRegularExpression(QStringLiteral("\\bQ[A-Z]\\w*::"))), qPrintable(run.err));
     QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
@@ -275,6 +281,36 @@ void tst_tool_commands::listFilters()
     const ToolRun lines = RunTool(QStringList{"list", catalogue} + options);
     QCOMPARE(lines.exitCode, 0);
     QCOMPARE(lines.out.count(QLatin1Char('\n')), ids.size());
+}
+
+void tst_tool_commands::listKeepsEachRecordOnOneLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("newline") << "/p/two\nlines.jpg" << "/p/two\\nlines.jpg";
+    QTest::newRow("carriage return") << "/p/back\rover.jpg" << "/p/back\\rover.jpg";
+    QTest::newRow("tab") << "/p/a\tb.jpg" << "/p/a\\tb.jpg";
+    QTest::newRow("NUL") << QStringLiteral("/p/nul") + QChar(0) + QStringLiteral("end.jpg") << "/p/nul\\x00end.jpg";
+    QTest::newRow("terminal escape") << "/p/\x1b[2Jclear.jpg" << "/p/\\x1b[2Jclear.jpg";
+    QTest::newRow("line separator") << QStringLiteral("/p/a") + QChar(0x2028) + QStringLiteral("b.jpg") << "/p/a\\u2028b.jpg";
+    QTest::newRow("backslash, so escapes stay unambiguous") << "/p/a\\nb.jpg" << "/p/a\\\\nb.jpg";
+    QTest::newRow("plain letters untouched") << "/p/café 1%2.jpg" << "/p/café 1%2.jpg";
+}
+
+void tst_tool_commands::listKeepsEachRecordOnOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    const QDateTime day(QDate(2024, 1, 2), QTime());
+    const QString catalogue = MakeCatalogue(path("c.mdb"), {{name, 10, 20, day, day, 100, {}, 0}});
+
+    const ToolRun lines = RunTool({"list", catalogue});
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(lines.out.count(QLatin1Char('\n')), 1);
+    QVERIFY2(lines.out.endsWith(QLatin1Char(' ') + shown + QLatin1Char('\n')), qPrintable(lines.out));
+
+    const ToolRun json = RunTool({"list", catalogue, "--json"});
+    QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).array().at(0)[QLatin1String("ImageName")].toString(), name);
 }
 
 void tst_tool_commands::listLinesShowEveryField()
