@@ -8,12 +8,16 @@
 #include "PictureFactory.h"
 #include "PictureSource.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lumidex;
@@ -36,6 +40,37 @@ double MeanDifference(const QImage& a, const QImage& b)
         }
     }
     return sum / (4.0 * x.width() * x.height());
+}
+
+QByteArray ProgressiveJpeg(const QString& path, QSize size)
+{
+    const QImage picture(WritePicture(path, size, "png"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
+// The process's peak resident memory in megabytes, after starting the peak over when `reset`.
+qint64 PeakMegabytes(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        return 0;
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
 }
 
 template <typename Call>
@@ -66,10 +101,18 @@ private slots:
     void refusesWhatItCannotRead();
     void everyCutIsRefused_data();
     void everyCutIsRefused();
+    void cutAndClosedIsRefused_data();
+    void cutAndClosedIsRefused();
+    void bytesAfterThePictureAreNotRead_data();
+    void bytesAfterThePictureAreNotRead();
+    void pictureReplacedAfterLoadingIsProbedAgain();
+    void pipeIsRefusedWithoutWaiting();
     void unreadableFileIsRefused();
     void failedLoadKeepsThePreviousPicture();
     void veryWidePictureLoadsAndScales();
     void followsExifOrientation();
+    void orientationMatchesQtsReader_data();
+    void orientationMatchesQtsReader();
     void scalesToSizeClass_data();
     void scalesToSizeClass();
     void laterSizeClassStartsFromTheSource();
@@ -129,6 +172,13 @@ void TestImageBox::refusesWhatItCannotRead_data()
     QVERIFY(WriteBytes(empty, QByteArray()));
     QTest::newRow("empty file") << empty << "empty";
 
+    // Formats Qt's plugins read but no person catalogues: only a file pretending to be a picture.
+    for (const char* other : {"ppm", "xpm", "ico"}) {
+        const QString disguised = PathFor(QStringLiteral("disguised_%1.jpg").arg(other));
+        QVERIFY(QImage(16, 16, QImage::Format_RGB32).save(disguised, other));
+        QTest::newRow(qPrintable(QStringLiteral("%1 under a JPEG name").arg(other))) << disguised << "not a picture";
+    }
+
     const QString folder = PathFor(QStringLiteral("folder.jpg"));
     QVERIFY(QDir().mkpath(folder));
     QTest::newRow("folder") << folder << "folder";
@@ -154,6 +204,16 @@ void TestImageBox::refusesWhatItCannotRead_data()
     const QString hugeJpeg = PathFor(QStringLiteral("claims_huge.jpg"));
     QVERIFY(WriteBytes(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
     QTest::newRow("jpeg header claiming 60000 x 60000") << hugeJpeg << "too large to decode safely";
+
+    // A progressive JPEG is gathered whole before it is scaled: 30000 x 30000 would hold 2.6 GB.
+    QByteArray progressive = ProgressiveJpeg(PathFor(QStringLiteral("progressive_seed.png")), {64, 48});
+    const qsizetype frame = progressive.indexOf(QByteArray::fromHex("FFC2"));
+    QVERIFY(frame > 0);
+    qToBigEndian(quint16(30000), progressive.data() + frame + 5);
+    qToBigEndian(quint16(30000), progressive.data() + frame + 7);
+    const QString hugeProgressive = PathFor(QStringLiteral("claims_huge_progressive.jpg"));
+    QVERIFY(WriteBytes(hugeProgressive, progressive));
+    QTest::newRow("progressive jpeg claiming 30000 x 30000") << hugeProgressive << "progressive JPEG of 30000 x 30000";
 }
 
 void TestImageBox::refusesWhatItCannotRead()
@@ -199,6 +259,101 @@ void TestImageBox::everyCutIsRefused()
     }
     QVERIFY(WriteBytes(cut, whole));
     QVERIFY(box.LoadFile(cut));
+}
+
+// Closed with the format's own end marker, data cut short still leaves part of the picture
+// missing: libjpeg would only warn and fill it with grey.
+void TestImageBox::cutAndClosedIsRefused_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("closer");
+    QTest::newRow("jpg") << "jpg" << QByteArray::fromHex("FFD9");
+    QTest::newRow("progressive jpg") << "progressive" << QByteArray::fromHex("FFD9");
+    QTest::newRow("png") << "png" << QByteArray::fromHex("0000000049454E44AE426082");
+    QTest::newRow("gif") << "gif" << QByteArray::fromHex("3B");
+}
+
+void TestImageBox::cutAndClosedIsRefused()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, closer);
+    const QString seed = PathFor(QStringLiteral("closed_seed.%1").arg(format == QLatin1String("progressive") ? "png" : format));
+    const QByteArray whole = format == QLatin1String("progressive")
+                                 ? ProgressiveJpeg(seed, {96, 64})
+                                 : FileBytes(WritePicture(seed, {96, 64}, format.toLatin1().constData()));
+    const QString cut = PathFor(QStringLiteral("closed_cut.%1").arg(format == QLatin1String("progressive") ? "jpg" : format));
+    ImageBox box;
+    // Cuts spread over the file, short of its last bytes, which may be padding or the closer.
+    const qsizetype last = whole.size() - closer.size() - 8;
+    for (qsizetype step = 1; step < 80; ++step) {
+        const qsizetype length = last * step / 80;
+        QVERIFY(WriteBytes(cut, whole.left(length) + closer));
+        QVERIFY2(!box.LoadFile(cut), qPrintable(QStringLiteral("the first %1 of %2 bytes, closed, loaded").arg(length).arg(whole.size())));
+    }
+    QVERIFY(WriteBytes(cut, whole));
+    QVERIFY2(box.LoadFile(cut), qPrintable(box.ErrorText()));
+}
+
+// A picture with a great deal after its end, as a file system hands out a damaged file: the
+// bytes after the picture are never read, let alone held.
+void TestImageBox::bytesAfterThePictureAreNotRead_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"jpg", "png", "gif", "bmp", "tiff", "webp"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TestImageBox::bytesAfterThePictureAreNotRead()
+{
+    QFETCH(QString, format);
+    constexpr qint64 trailing = qint64(512) << 20;
+    const QString path = WritePicture(PathFor(QStringLiteral("trailing.%1").arg(format)), {300, 200}, format.toLatin1().constData());
+    QFile file(path);
+    QVERIFY(file.resize(file.size() + trailing));   // sparse: costs no disk
+    PeakMegabytes(true);
+    const qint64 before = PeakMegabytes(false);
+    {
+        ImageBox box;
+        QVERIFY2(box.LoadFile(path), qPrintable(box.ErrorText()));
+        box.ResizeImage(100, 100);
+        QCOMPARE(box.PixelWidth(), 300);
+    }
+    const qint64 grown = PeakMegabytes(false) - before;
+    QVERIFY2(before > 0 && grown < 64, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown)));
+    QVERIFY(file.remove());
+}
+
+// The file is read again for each decode, never kept: another picture put in its place is
+// noticed, not decoded under the limits checked for the first.
+void TestImageBox::pictureReplacedAfterLoadingIsProbedAgain()
+{
+    const QString path = WritePicture(PathFor(QStringLiteral("replaced.png")), {400, 300}, "png");
+    const PictureSource source = PictureSource::Load(path);
+    QVERIFY(WriteBytes(path, WithPngSize(FileBytes(WritePicture(PathFor(QStringLiteral("other.png")), {8, 8}, "png")),
+                                         100000, 100000)));
+    try {
+        source.Scaled(100);
+        QFAIL("the replaced picture was decoded");
+    } catch (const ImageError& error) {
+        QVERIFY2(error.Description().contains(QStringLiteral("too large to decode safely")), qPrintable(error.Description()));
+    }
+    WritePicture(path, {200, 100}, "png");
+    try {
+        source.Scaled(100);
+        QFAIL("another picture was decoded as the one chosen");
+    } catch (const ImageError& error) {
+        QVERIFY2(error.Description().contains(QStringLiteral("has changed since it was chosen")), qPrintable(error.Description()));
+    }
+}
+
+// Reading a pipe waits for a writer: a pipe under a picture's name must be refused at once.
+void TestImageBox::pipeIsRefusedWithoutWaiting()
+{
+    const QString pipe = PathFor(QStringLiteral("pipe.jpg"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    ImageBox box;
+    QVERIFY(!box.LoadFile(pipe));
+    QVERIFY2(box.ErrorText().contains(QStringLiteral("not a picture file")), qPrintable(box.ErrorText()));
 }
 
 // Root reads any file, so under root this test runs itself again as the unprivileged user
@@ -268,6 +423,30 @@ void TestImageBox::followsExifOrientation()
     QCOMPARE(source.PixelSize(), QSize(400, 600));
     QCOMPARE(source.Scaled(60).size(), QSize(40, 60));
     QCOMPARE(source.FittedInto({205, 205}).size(), QSize(137, 205));
+}
+
+// Every EXIF orientation turns the picture as Qt's own reader turns it.
+void TestImageBox::orientationMatchesQtsReader_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::newRow(qPrintable(QString::number(orientation))) << orientation;
+}
+
+void TestImageBox::orientationMatchesQtsReader()
+{
+    QFETCH(int, orientation);
+    const QByteArray jpeg = FileBytes(WritePicture(PathFor(QStringLiteral("orient_upright.jpg")), {90, 60}, "jpg"));
+    const QString turned = PathFor(QStringLiteral("orient_%1.jpg").arg(orientation));
+    QVERIFY(WriteBytes(turned, WithExifOrientation(jpeg, quint8(orientation))));
+    QImageReader reader(turned);
+    reader.setAutoTransform(true);
+    const QImage expected = reader.read();
+    const PictureSource source = PictureSource::Load(turned);
+    QCOMPARE(source.PixelSize(), expected.size());
+    const QImage ours = source.FittedInto(source.PixelSize());
+    QCOMPARE(ours.size(), expected.size());
+    QVERIFY2(MeanDifference(ours, expected) < 2.0, qPrintable(QString::number(MeanDifference(ours, expected))));
 }
 
 void TestImageBox::scalesToSizeClass_data()
