@@ -1,6 +1,7 @@
 // Select Image: the person picks a picture file; it is loaded into the picture control, measured
 // and scaled to the size class in the store-size box, and remembered as the picture Store will
-// write. Nothing is written to the catalogue here.
+// write. Nothing is written to the catalogue here. A picture that cannot be loaded leaves nothing
+// chosen; Cancel leaves the earlier choice as it was.
 #include "frmDataBase.h"
 #include "ThumbnailRules.h"
 
@@ -33,6 +34,10 @@ void frmDataBase::cmdSeletImage_Click()
 
         ImageBox1->SetPreLoadFlag(false);
         if (!ImageBox1->LoadFile(path, 0)) {
+            // The person meant to replace the earlier picture: nothing stays chosen, and nothing
+            // stays on show that Store could write unseen.
+            m_chosenPicture.reset();
+            ImageBox1->SetDisplayedPicture(QImage());
             MsgBox(ImageBox1->ErrorText());
             return;
         }

@@ -274,9 +274,9 @@ private slots:
         QCOMPARE(ReadRecords(catalogue).size(), 2u);
     }
 
-    // One message with the control's text, under no title of its own; the earlier picture stays
-    // the one Store writes, under its own name.
-    void unreadablePictureKeepsTheEarlierChoice()
+    // One message with the control's text, under no title of its own; the earlier picture is no
+    // longer chosen nor shown, so Store asks for a picture and writes nothing.
+    void unreadablePictureLeavesNothingChosen()
     {
         const QString catalogue = MakeCatalogue(path("cat.mdb"));
         const QString good = picture("good.jpg");
@@ -295,10 +295,31 @@ private slots:
         QCOMPARE(shown[0].text, ui.control<ImageBox>("ImageBox1")->ErrorText());
         QVERIFY(shown[0].text.contains(QStringLiteral("bad.jpg")));
         QCOMPARE(shown[0].caption, QString::fromLatin1(ProgramTitle));
-        QCOMPARE(ui.window().ImageHeight(), 300);
-        QCOMPARE(ui.window().ImageWidth(), 400);
+        QVERIFY(ui.control<ImageBox>("ImageBox1")->DisplayedPicture().isNull());
 
         ui.click("cmdStore");
+        const QStringList refused = ui.messages();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QStringLiteral("Select Image")), qPrintable(refused[0]));
+        QCOMPARE(ReadRecords(catalogue).size(), 0u);
+    }
+
+    // Cancel is no choice: the earlier picture stays on show and is the one Store writes.
+    void cancelKeepsTheEarlierChoice()
+    {
+        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString good = picture("good.jpg");
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(good);
+        const QImage shown = ui.control<ImageBox>("ImageBox1")->DisplayedPicture();
+        ui.choosePicture(std::nullopt);
+
+        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY(!shown.isNull());
+        QCOMPARE(ui.control<ImageBox>("ImageBox1")->DisplayedPicture(), shown);
+        ui.click("cmdStore");
+        QCOMPARE(ui.messages(), QStringList());
         const auto records = ReadRecords(catalogue);
         QCOMPARE(records.size(), 1u);
         QCOMPARE(records[0].imageName, good);
