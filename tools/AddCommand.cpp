@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "PictureWalk.h"
 #include "ThumbnailPipeline.h"
+#include "NameText.h"
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
@@ -80,7 +81,7 @@ void WriteBatch(Recordset& images, std::vector<ThumbnailRecord>& batch, AddSumma
     transaction.Commit();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         ++(results[i] == StoreResult::Added ? summary.added : summary.rewritten);
-        progress.Stored(OneLine(batch[i].imageName), results[i]);
+        progress.Stored(PrintableName(batch[i].imageName), results[i]);
     }
     batch.clear();
 }
@@ -94,7 +95,7 @@ void PrintSummary(const AddSummary& summary, qint16 sizeClass, const QString& fi
                  .arg(sizeClass)
                  .arg(Quoted(file)));
     for (const Skipped& skipped : summary.skipped)
-        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, OneLine(skipped.reason)));
+        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, PrintableName(skipped.reason)));
 }
 
 // Something skipped is worth a status of its own, so that a script notices; nothing stored at
@@ -126,7 +127,7 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
     std::vector<ThumbnailRecord> batch;
     try {
         while (std::optional<Thumbnailed> outcome = pipeline.Next()) {
-            const QString shown = OneLine(outcome->path);
+            const QString shown = PrintableName(outcome->path);
             progress.Made(shown, outcome->skipReason);
             if (!outcome->record) {
                 summary.skipped.push_back({shown, outcome->skipReason});

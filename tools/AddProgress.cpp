@@ -1,6 +1,7 @@
 // The progress bar and the plain per-picture lines of `add`.
 #include "AddProgress.h"
 
+#include "NameText.h"
 #include "ToolSupport.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ void AddProgress::Made(const QString& path, const QString& skipReason)
     if (m_onTerminal)
         Draw(m_made == m_total);
     else if (!skipReason.isEmpty())
-        PrintOut(QStringLiteral("skipped %1: %2").arg(path, OneLine(skipReason)));
+        PrintOut(QStringLiteral("skipped %1: %2").arg(path, PrintableName(skipReason)));
 }
 
 void AddProgress::Stored(const QString& path, StoreResult result)

@@ -3,6 +3,7 @@
 // array. The name goes into the engine's query as a quoted text literal with its double
 // quotes doubled, and the size as a parsed number, so no argument can change the query.
 #include "Commands.h"
+#include "NameText.h"
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
@@ -70,7 +71,7 @@ QString RecordLine(const Recordset& images)
              -11)
         .arg(DayText(images.FieldValue(QStringLiteral("ImageDate"))),
              DayText(images.FieldValue(QStringLiteral("ThumbnailDate"))),
-             OneLine(images.FieldValue(QStringLiteral("ImageName")).toString()));
+             PrintableName(images.FieldValue(QStringLiteral("ImageName")).toString()));
 }
 
 QJsonValue JsonValue(const QVariant& value)

@@ -4,6 +4,7 @@
 #include "PictureWalk.h"
 
 #include "LumidexError.h"
+#include "NameText.h"
 #include "ToolSupport.h"
 
 #include <QDir>
@@ -34,13 +35,13 @@ std::optional<QString> DecodedName(const QByteArray& raw)
 }
 
 // The bytes of a name that is not UTF-8, ready to print: printable ASCII as it is, every other
-// byte (and the backslash) as an escape.
+// byte as an escape.
 QString ShownBytes(const QByteArray& raw)
 {
     QString shown;
     for (const char byte : raw) {
         const auto value = static_cast<uchar>(byte);
-        if (value >= 0x20 && value < 0x7F && value != '\\')
+        if (value >= 0x20 && value < 0x7F)
             shown += QLatin1Char(byte);
         else
             shown += QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
@@ -100,7 +101,7 @@ CollectedFiles CollectFiles(const QStringList& inputs)
         if (!info.exists()) {
             // The arguments reach us decoded, with U+FFFD where a byte was not UTF-8.
             if (input.contains(QChar::ReplacementCharacter)) {
-                found.unusable.push_back({OneLine(input), NotUtf8Reason});
+                found.unusable.push_back({PrintableName(input), NotUtf8Reason});
                 continue;
             }
             throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(input)));

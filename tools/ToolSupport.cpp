@@ -83,26 +83,4 @@ QString Quoted(const QString& path)
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
-QString OneLine(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\': shown += QLatin1String("\\\\"); break;
-        case u'\t': shown += QLatin1String("\\t"); break;
-        case u'\n': shown += QLatin1String("\\n"); break;
-        case u'\r': shown += QLatin1String("\\r"); break;
-        default:
-            if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-                c.category() == QChar::Separator_Paragraph)
-                shown += c.unicode() > 0xFF ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                                            : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else
-                shown += c;
-        }
-    }
-    return shown;
-}
-
 } // namespace lumidex::tool

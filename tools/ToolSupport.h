@@ -44,8 +44,4 @@ int RunGuarded(const QString& command, const std::function<int()>& body);
 // A file name as the messages show it: quoted, with native separators.
 QString Quoted(const QString& path);
 
-// `text` fit for one line of output: backslash, tab, newline and every other control character
-// written as an escape (\\, \t, \n, \x01, \u2028...), so that a hostile name cannot break or forge lines.
-QString OneLine(const QString& text);
-
 } // namespace lumidex::tool

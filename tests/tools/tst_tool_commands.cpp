@@ -292,8 +292,8 @@ void tst_tool_commands::listKeepsEachRecordOnOneLine_data()
     QTest::newRow("tab") << "/p/a\tb.jpg" << "/p/a\\tb.jpg";
     QTest::newRow("NUL") << QStringLiteral("/p/nul") + QChar(0) + QStringLiteral("end.jpg") << "/p/nul\\x00end.jpg";
     QTest::newRow("terminal escape") << "/p/\x1b[2Jclear.jpg" << "/p/\\x1b[2Jclear.jpg";
-    QTest::newRow("line separator") << QStringLiteral("/p/a") + QChar(0x2028) + QStringLiteral("b.jpg") << "/p/a\\u2028b.jpg";
-    QTest::newRow("backslash, so escapes stay unambiguous") << "/p/a\\nb.jpg" << "/p/a\\\\nb.jpg";
+    QTest::newRow("DEL and a C1 control") << "/p/a\x7F\u0085b.jpg" << "/p/a\\x7f\\x85b.jpg";
+    QTest::newRow("Windows separators kept") << "C:\\pics\\a.jpg" << "C:\\pics\\a.jpg";
     QTest::newRow("plain letters untouched") << "/p/café 1%2.jpg" << "/p/café 1%2.jpg";
 }
 
