@@ -74,7 +74,8 @@ struct Finished {
     QString out;
 };
 
-// Runs `program` with its output in `outputFile`, killing it after `limitMs`; the peak memory
+// Runs `program` with its output in `outputFile` (its errors beside it, in ".err"), killing it
+// after `limitMs`; the peak memory
 // comes from the kernel's account of the child.
 Finished RunMeasured(const QString& program, const QStringList& arguments, const QString& outputFile, qint64 limitMs)
 {
@@ -89,7 +90,9 @@ Finished RunMeasured(const QString& program, const QStringList& arguments, const
     posix_spawn_file_actions_init(&actions);
     const QByteArray output = QFile::encodeName(outputFile);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // Apart from stdout: a decoder's warning written meanwhile must not split a line we count.
+    const QByteArray errors = QFile::encodeName(outputFile + QStringLiteral(".err"));
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     Finished finished;
     QElapsedTimer clock;
