@@ -44,6 +44,70 @@ void FillList(QListWidget& list, QPushButton& button, Recordset& records, const 
     list.addItems(entries);
 }
 
+// The list as a refill leaves it: nothing selected or current (its scroll position stays), and
+// its button off until an entry is clicked.
+void ResetAsRefilled(QListWidget& list, QPushButton& button)
+{
+    list.selectionModel()->clear();
+    button.setEnabled(false);
+}
+
+// Puts `value` among the values of `list` where the engine's order puts it, adding "All" when
+// the list comes to hold two values. `before` orders two values; false when the list's values
+// around that place are out of that order, so that only a refill can place it.
+template <typename Before>
+bool InsertInOrder(QListWidget& list, const QString& value, Before before)
+{
+    const int first = list.count() > 1 ? 1 : 0;
+    int low = first;
+    int high = list.count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (before(list.item(middle)->text(), value))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low > first && !before(list.item(low - 1)->text(), value))
+        return false;
+    if (low < list.count()) {
+        const QString next = list.item(low)->text();
+        if (next == value)
+            return true;
+        if (!before(value, next))
+            return false;
+    }
+    list.insertItem(low, value);
+    if (list.count() == 2)
+        list.insertItem(0, QString::fromLatin1(AllEntry));
+    return true;
+}
+
+// The engine orders names by their UTF-8 bytes.
+bool NameBefore(const QString& left, const QString& right)
+{
+    return left.toUtf8() < right.toUtf8();
+}
+
+// Sizes in order by number; an entry that is not a plain whole number (a null or a text another
+// program stored) sorts by rules the entry text no longer shows.
+std::optional<int> PlainSize(const QString& entry)
+{
+    bool whole = false;
+    const int size = entry.toInt(&whole);
+    if (!whole || QString::number(size) != entry)
+        return std::nullopt;
+    return size;
+}
+
+bool AllPlainSizes(const QListWidget& list)
+{
+    for (int row = list.count() > 1 ? 1 : 0; row < list.count(); ++row)
+        if (!PlainSize(list.item(row)->text()))
+            return false;
+    return true;
+}
+
 // The selected entry's text; nullopt when none is selected.
 std::optional<QString> SelectedText(const QListWidget& list)
 {
@@ -62,7 +126,8 @@ QString QuotedText(QString text)
 } // namespace
 
 // When an opening fails (its message already shown), a loader or a filter stops there: going on
-// would fill a list from, or show, whichever record source happened to be current before.
+// would fill a list from, or show, whichever record source happened to be current before. A
+// loader leaves the record source of distinct values open: its caller opens the one it shows.
 void frmDataBase::LoadImageNames()
 {
     if (bDatabaseOpen())
@@ -72,7 +137,6 @@ void frmDataBase::LoadImageNames()
         return;
     FillList(*lstImageName, *cmdSelectImage, *rsImages, QStringLiteral("ImageName"));
     CloseDatabase();
-    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
 }
 
 void frmDataBase::LoadThumbnailSizes()
@@ -84,11 +148,28 @@ void frmDataBase::LoadThumbnailSizes()
         return;
     FillList(*lstThumbnailSize, *cmdSizeFilter, *rsImages, QStringLiteral("ThumbnailSize"));
     CloseDatabase();
-    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+}
+
+bool frmDataBase::InsertStoredValues(const QString& imageName, qint16 thumbnailSize)
+{
+    // A name that does not survive UTF-8 is stored as something else than its text.
+    if (!m_listsCurrent || !AllPlainSizes(*lstThumbnailSize) || QString::fromUtf8(imageName.toUtf8()) != imageName)
+        return false;
+    const auto sizeBefore = [](const QString& left, const QString& right) {
+        return PlainSize(left).value_or(0) < PlainSize(right).value_or(0);
+    };
+    if (!InsertInOrder(*lstThumbnailSize, QString::number(thumbnailSize), sizeBefore))
+        return false;
+    ResetAsRefilled(*lstThumbnailSize, *cmdSizeFilter);
+    if (!InsertInOrder(*lstImageName, imageName, NameBefore))
+        return false;
+    ResetAsRefilled(*lstImageName, *cmdSelectImage);
+    return true;
 }
 
 void frmDataBase::ClearSelectionLists()
 {
+    m_listsCurrent = false;
     lstImageName->clear();
     lstThumbnailSize->clear();
     cmdSelectImage->setEnabled(false);

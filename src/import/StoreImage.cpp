@@ -1,6 +1,6 @@
 // Store: writes the thumbnail of the picture chosen with Select Image into the open catalogue,
 // rewriting the record of the same picture and size class when there is one, then shows the
-// stored record within the whole table, with both selection lists filled afresh.
+// stored record within the whole table, with its name and size in the selection lists.
 //
 // The record is made from the chosen picture itself (its own path, scaled from its source to the
 // size class read now), never from whatever the picture control shows since, and it is written
@@ -92,10 +92,12 @@ void frmDataBase::cmdStore_Click()
         cmdDelete->setEnabled(true);
         cmdDeleteAll->setEnabled(true);
         timer.Step("move last");
-        LoadThumbnailSizes();
-        timer.Step("load sizes");
-        LoadImageNames();
-        timer.Step("load names");
+        if (!InsertStoredValues(record->imageName, record->thumbnailSize)) {
+            LoadThumbnailSizes();
+            LoadImageNames();
+            m_listsCurrent = !m_openFailed;
+        }
+        timer.Step("lists");
         OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
         timer.Step("reopen whole table");
         FindImage(record->imageName, record->thumbnailSize);

@@ -23,6 +23,7 @@ void frmDataBase::cmdDelete_Click()
         return;
     }
     --lTotalRecords;
+    m_listsCurrent = false;
     ImageBox1->SetDisplayedPicture(QImage());
     if (lTotalRecords > 0) {
         cmdMoveFirst_Click();

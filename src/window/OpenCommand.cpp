@@ -142,10 +142,12 @@ frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
         EnableAllCommandButtons();
         cmdMoveFirst->setEnabled(false);
         cmdMovePrevious->setEnabled(false);
+        m_listsCurrent = !m_openFailed;
         return OpenOutcome::Opened;
     } catch (const EngineError& e) {
         if (e.Number() == EngineErrorNumber::NoCurrentRecord) {
             ShowEmptyCatalogue();
+            m_listsCurrent = lstImageName->count() == 0 && lstThumbnailSize->count() == 0;
             return OpenOutcome::Empty;
         }
         failure = e.Description();
@@ -191,6 +193,7 @@ void frmDataBase::ResetToStart()
     lblMessage->clear();
     lstImageName->clear();
     lstThumbnailSize->clear();
+    m_listsCurrent = false;
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(button == cmdExit);
 }

@@ -109,6 +109,9 @@ private:
     void LoadImageNames();
     void LoadThumbnailSizes();
     void ClearSelectionLists();
+    // Adds the values of a record just stored to both lists where a refill would put them; false
+    // when only a refill can show them as they are (the lists not filled from the table as it is).
+    bool InsertStoredValues(const QString& imageName, qint16 thumbnailSize);
     void lstImageName_Click();
     void lstThumbnailSize_Click();
     void cmdSelectImage_Click();
@@ -185,6 +188,9 @@ private:
     // (it shows the message itself), cleared when an opening succeeds; lets the Open command
     // restore a consistent window without a second message box.
     bool m_openFailed = false;
+    // The selection lists hold every distinct value of the table as this window last wrote it;
+    // a Delete of one record leaves its values listed, so the next Store refills them.
+    bool m_listsCurrent = false;
 
     // The picture last loaded successfully by Select Image; Store scales it from its source.
     std::optional<PictureSource> m_chosenPicture;

@@ -209,6 +209,83 @@ private slots:
         QVERIFY(ui.entries("lstThumbnailSize").contains(QStringLiteral("250")));
     }
 
+    // After a Store both lists hold what a fresh Open of the catalogue lists, in the same order,
+    // with nothing chosen and their buttons off, however the stored name and size fall among
+    // the values already listed. "@" stands for the test's folder.
+    void listsAfterAStoreAreThoseOfAnOpen_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("before");
+
+        const QStringList abc{"@/a.jpg", "@/b.jpg", "@/c.jpg"};
+        QTest::newRow("new name first") << QStringList{"@/b.jpg", "@/c.jpg"} << QList<int>{100, 100} << "a.jpg" << "100" << "";
+        QTest::newRow("new name between") << QStringList{"@/a.jpg", "@/c.jpg"} << QList<int>{100, 100} << "b.jpg" << "100" << "";
+        QTest::newRow("new name last") << abc << QList<int>{60, 100, 140} << "d.jpg" << "100" << "";
+        QTest::newRow("new size first, name listed") << abc << QList<int>{100, 120, 100} << "a.jpg" << "60" << "";
+        QTest::newRow("new size between") << abc << QList<int>{60, 100, 140} << "b.jpg" << "120" << "";
+        QTest::newRow("new size last") << abc << QList<int>{60, 100, 140} << "c.jpg" << "250" << "";
+        QTest::newRow("record rewritten") << abc << QList<int>{60, 100, 140} << "b.jpg" << "100" << "";
+        QTest::newRow("second name and size bring All") << QStringList{"@/b.jpg"} << QList<int>{100} << "a.jpg" << "60" << "";
+        QTest::newRow("first record") << QStringList{} << QList<int>{} << "a.jpg" << "100" << "";
+        // By UTF-8 bytes: Z before a before e-acute; U+FF5E before U+1F600, though not in UTF-16.
+        QTest::newRow("byte order of names") << QStringList{"@/Z.jpg", "@/\u00e9.jpg", "@/\uff5e.jpg"} << QList<int>{100, 100, 100}
+                                            << "\U0001f600.jpg" << "100" << "";
+        // Another program's name "All" is a value like any other, apart from the leading entry.
+        QTest::newRow("the one name reads All") << QStringList{"All"} << QList<int>{100} << "a.jpg" << "100" << "";
+        QTest::newRow("a name reads All") << QStringList{"All", "@/b.jpg"} << QList<int>{100, 100} << "a.jpg" << "100" << "";
+        QTest::newRow("after a Delete") << abc << QList<int>{60, 100, 140} << "d.jpg" << "100" << "delete";
+        QTest::newRow("size stored as text") << abc << QList<int>{60, 100, 140} << "d.jpg" << "120" << "text size";
+        QTest::newRow("size stored as null") << abc << QList<int>{60, 100, 140} << "d.jpg" << "120" << "null size";
+        QTest::newRow("after a filter") << abc << QList<int>{60, 100, 140} << "d.jpg" << "120" << "filter";
+    }
+
+    void listsAfterAStoreAreThoseOfAnOpen()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, sizes);
+        QFETCH(QString, stored);
+        QFETCH(QString, size);
+        QFETCH(QString, before);
+        std::vector<FixtureRecord> records;
+        for (qsizetype index = 0; index < names.size(); ++index)
+            records.push_back(Record(QString(names[index]).replace(u'@', m_dir.path()), static_cast<qint16>(sizes[index])));
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), records);
+        if (before == u"text size")
+            ExecSql(catalogue, QStringLiteral("UPDATE tblImages SET ThumbnailSize='abc' WHERE ID=2"));
+        if (before == u"null size")
+            ExecSql(catalogue, QStringLiteral("UPDATE tblImages SET ThumbnailSize=NULL WHERE ID=2"));
+
+        WindowHarness ui;
+        ui.open(catalogue);
+        if (before == u"delete")
+            ui.click("cmdDelete");
+        if (before == u"filter")
+            ui.filter("lstThumbnailSize", QStringLiteral("100"), "cmdSizeFilter");
+        for (const char* list : {"lstImageName", "lstThumbnailSize"}) {
+            const int last = static_cast<int>(ui.entries(list).size()) - 1;
+            QVERIFY(last < 0 || ui.chooseRow(list, last));
+        }
+        ui.typeStoreSize(size);
+        ui.choosePicture(picture(stored));
+        ui.click("cmdStore");
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(ui.imageName(), path(stored));
+
+        WindowHarness opened;
+        opened.open(catalogue);
+        for (const char* list : {"lstImageName", "lstThumbnailSize"}) {
+            QCOMPARE(ui.entries(list), opened.entries(list));
+            const auto* box = ui.control<QListWidget>(list);
+            QVERIFY(box->selectedItems().isEmpty());
+            QCOMPARE(box->currentRow(), opened.control<QListWidget>(list)->currentRow());
+        }
+        QVERIFY(!ui.enabled("cmdSelectImage"));
+        QVERIFY(!ui.enabled("cmdSizeFilter"));
+    }
+
     // The size class is the one in the box at Store, scaled from the picture itself.
     void sizeIsReadAtStore()
     {
