@@ -3,13 +3,13 @@
 // in one transaction: an interrupted run keeps every batch it finished, and the catalogue is
 // never left half-written.
 #include "AddProgress.h"
-#include "CatalogueStore.h"
 #include "Commands.h"
 #include "PictureWalk.h"
 #include "ThumbnailPipeline.h"
 #include "NameText.h"
 #include "ToolSupport.h"
 
+#include "CatalogueRecords.h"
 #include "DBEngine.h"
 #include "LumidexError.h"
 #include "ThumbnailRules.h"
@@ -68,16 +68,16 @@ struct AddSummary {
     std::vector<Skipped> skipped;
 };
 
-void WriteBatch(Recordset& images, std::vector<ThumbnailRecord>& batch, AddSummary& summary,
+void WriteBatch(Database& catalogue, std::vector<ThumbnailRecord>& batch, AddSummary& summary,
                 AddProgress& progress)
 {
     if (batch.empty())
         return;
     std::vector<StoreResult> results;
     results.reserve(batch.size());
-    Transaction transaction(images);
+    Transaction transaction(catalogue);
     for (const ThumbnailRecord& record : batch)
-        results.push_back(StoreRecord(images, record));
+        results.push_back(StoreRecord(catalogue, record));
     transaction.Commit();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         ++(results[i] == StoreResult::Added ? summary.added : summary.rewritten);
@@ -110,7 +110,6 @@ int ExitStatusOf(const AddSummary& summary)
 int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs)
 {
     Database catalogue = DBEngine().OpenDatabase(file);
-    Recordset images = catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"));
     const CollectedFiles collected = CollectFiles(inputs);
     const QStringList& pictures = collected.files;
 
@@ -135,9 +134,9 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
             }
             batch.push_back(std::move(*outcome->record));
             if (batch.size() >= BatchSize)
-                WriteBatch(images, batch, summary, progress);
+                WriteBatch(catalogue, batch, summary, progress);
         }
-        WriteBatch(images, batch, summary, progress);
+        WriteBatch(catalogue, batch, summary, progress);
     } catch (const Error& error) {
         progress.Finish();
         PrintSummary(summary, sizeClass, file);

@@ -4,7 +4,7 @@
 // to print, each on one line.
 #pragma once
 
-#include "CatalogueStore.h"
+#include "CatalogueRecords.h"
 
 #include <QElapsedTimer>
 #include <QString>

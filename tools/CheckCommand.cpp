@@ -1,8 +1,10 @@
-// `check FILE`: prints each check with its result and ends with one verdict line; the exit
-// status is 0 only for a sound catalogue.
-#include "CatalogueCheck.h"
+// `check FILE`: the engine checks the catalogue; this prints each check with its result and ends
+// with one verdict line. The exit status is 0 only for a sound catalogue.
 #include "Commands.h"
 #include "ToolSupport.h"
+
+#include "DBEngine.h"
+#include "EngineError.h"
 
 namespace lumidex::tool {
 
@@ -38,7 +40,14 @@ QString VerdictText(const CheckReport& report, const QString& file)
 
 int Check(const QString& file)
 {
-    const CheckReport report = CheckCatalogue(file);
+    CheckReport report;
+    try {
+        report = DBEngine().Check(file);
+    } catch (const EngineError& error) {
+        if (error.Number() == EngineErrorNumber::FileNotFound)
+            return Fail(Help.name, QStringLiteral("%1 does not exist").arg(Quoted(file)));
+        throw;
+    }
     for (const CheckItem& item : report.items) {
         const QString label = (item.name + QLatin1Char(':')).leftJustified(16);
         const QString first = item.details.value(0);

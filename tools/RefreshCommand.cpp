@@ -2,7 +2,6 @@
 // by `add`'s rules (the first record of the picture and size class is rewritten) and, with
 // --prune, deletes the records of pictures that are gone. Writes go in batches, each batch in one
 // transaction, so a run stopped at any moment leaves a sound catalogue with every finished batch.
-#include "CatalogueStore.h"
 #include "Commands.h"
 #include "FreshThumbnails.h"
 #include "NameText.h"
@@ -11,6 +10,7 @@
 #include "StaleCheck.h"
 #include "ToolSupport.h"
 
+#include "CatalogueRecords.h"
 #include "DBEngine.h"
 #include "LumidexError.h"
 
@@ -76,18 +76,18 @@ struct Write {
 // One refresh: the record sources it reads and writes through, and what it has done so far.
 struct Run {
     Run(Database& catalogue, Options chosen)
-        : options(chosen),
+        : catalogue(catalogue),
+          options(chosen),
           scan(catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"))),
-          images(catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"))),
           stored(catalogue.OpenRecordset(QStringLiteral("Select * from tblImages")))
     {
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
+    Database& catalogue;  // stored into by key, as `add` does
     const Options options;
     Recordset scan;    // the scanned record source: deletes go through it, by position
-    Recordset images;  // the whole table, as `add` stores into it
     Recordset stored;  // read for the stored thumbnails
     RecordWalker deleter{scan};
     RecordWalker reader{stored};
@@ -112,10 +112,10 @@ void Commit(Run& run)
     if (run.batch.empty())
         return;
     if (!run.options.dryRun) {
-        Transaction transaction(run.images);
+        Transaction transaction(run.catalogue);
         for (const Write& write : run.batch) {
             if (write.fresh)
-                StoreRecord(run.images, *write.fresh);
+                StoreRecord(run.catalogue, *write.fresh);
             else
                 run.deleter.Delete(*write.record);
         }

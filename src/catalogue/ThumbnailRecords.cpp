@@ -3,26 +3,12 @@
 // adding a second one.
 #include "frmDataBase.h"
 #include "StatusTexts.h"
-#include "ThumbnailRules.h"
+#include "CatalogueRecords.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace lumidex {
-
-namespace {
-
-// [ImageName]='O''Hara.jpg' AND [ThumbnailSize]=100: the name as a quoted literal with its own
-// quotes doubled, so that no name can end the literal early.
-QString FindCriteria(const QString& imageName, qint16 thumbnailSize)
-{
-    QString literal = imageName;
-    literal.replace(u'\'', QStringLiteral("''"));
-    // One multi-argument arg(): a name holding "%2" must not be substituted a second time.
-    return QStringLiteral("[ImageName]='%1' AND [ThumbnailSize]=%2").arg(literal, QString::number(thumbnailSize));
-}
-
-} // namespace
 
 bool frmDataBase::FindImage(const QString& imageName, qint16 thumbnailSize)
 {
@@ -31,8 +17,7 @@ bool frmDataBase::FindImage(const QString& imageName, qint16 thumbnailSize)
     bool found = false;
     try {
         rsImages->MoveFirst();
-        rsImages->FindFirst(FindCriteria(imageName, thumbnailSize));
-        if (rsImages->NoMatch())
+        if (!FindRecord(*rsImages, imageName, thumbnailSize))
             return false;
         found = true;
         ShowDatabaseInfo();
@@ -45,18 +30,7 @@ bool frmDataBase::FindImage(const QString& imageName, qint16 thumbnailSize)
 
 void frmDataBase::StoreThumbnail(bool newRecord, const ThumbnailRecord& record)
 {
-    if (newRecord)
-        rsImages->AddNew();
-    else
-        rsImages->Edit();
-    rsImages->Fields(QStringLiteral("ThumbnailImage")).SetValue(record.thumbnailImage);
-    rsImages->Fields(QStringLiteral("ImageName")).SetValue(record.imageName);
-    rsImages->Fields(QStringLiteral("ImageHeight")).SetValue(record.imageHeight);
-    rsImages->Fields(QStringLiteral("ImageWidth")).SetValue(record.imageWidth);
-    rsImages->Fields(QStringLiteral("ImageDate")).SetValue(record.imageDate);
-    rsImages->Fields(QStringLiteral("ThumbnailDate")).SetValue(record.thumbnailDate);
-    rsImages->Fields(QStringLiteral("ThumbnailSize")).SetValue(record.thumbnailSize);
-    rsImages->Update();
+    WriteRecord(*rsImages, newRecord, record);
 
     rsImages->MoveLast();
     lTotalRecords = rsImages->RecordCount();

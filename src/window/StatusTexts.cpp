@@ -1,9 +1,9 @@
-// The record counter and the database size message, the two texts of the status labels.
+// The record counter and the database size message, the two texts of the status labels. The
+// catalogue's size comes from the engine, whatever kind of store holds it.
 #include "StatusTexts.h"
 
-#include "LumidexError.h"
-
-#include <QFileInfo>
+#include "DBEngine.h"
+#include "EngineError.h"
 
 namespace lumidex {
 
@@ -41,10 +41,14 @@ QString DatabaseSizeMessage(qint64 lengthInBytes, const QLocale& locale)
 
 QString DatabaseSizeMessageForFile(const QString& path, const QLocale& locale)
 {
-    const QFileInfo file(path);
-    if (!file.isFile())
-        throw Error(53, QStringLiteral("The file '%1' cannot be found.").arg(path));
-    return DatabaseSizeMessage(file.size(), locale);
+    try {
+        return DatabaseSizeMessage(DBEngine().SizeInBytes(path), locale);
+    } catch (const EngineError& error) {
+        // The window's own number for a file that is gone, as its handlers know it.
+        if (error.Number() == EngineErrorNumber::FileNotFound)
+            throw Error(FileNotFoundNumber, error.Description());
+        throw;
+    }
 }
 
 } // namespace lumidex

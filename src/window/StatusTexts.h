@@ -13,8 +13,10 @@ QString RecordCounterText(qint32 currentRecord, qint32 totalRecords);
 // of 0 gives no digits.
 QString DatabaseSizeMessage(qint64 lengthInBytes, const QLocale& locale = QLocale());
 
-// The size message for a file, read now as a 64-bit length. Throws lumidex::Error (53, naming
-// the file) when the file cannot be found.
+inline constexpr int FileNotFoundNumber = 53;
+
+// The size message for the catalogue `path` names, its size read now through the engine. Throws
+// lumidex::Error (FileNotFoundNumber, naming the file) when there is no such file.
 QString DatabaseSizeMessageForFile(const QString& path, const QLocale& locale = QLocale());
 
 } // namespace lumidex

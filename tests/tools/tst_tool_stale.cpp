@@ -191,8 +191,6 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
 
     // Refresh mends what changed, keeps what is gone and fails on what it cannot read.
     const ToolRun refresh = RunTool({"refresh", catalogue});
-    QEXPECT_FAIL("hostile name, modified", "add's store builds its key criteria with chained arg(), so a name holding %1 "
-                 "breaks them until it uses the engine's record API", Abort);
     QVERIFY2(refresh.exitCode == (state == "unreadable" ? 1 : 0), qPrintable(refresh.All()));
     const QJsonArray after = JsonOf(RunTool({"stale", catalogue, "--json"}));
     QCOMPARE(after.size(), state.isEmpty() || state == "changed" ? 0 : 1);

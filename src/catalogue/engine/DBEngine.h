@@ -1,7 +1,9 @@
-// The engine's entry point: opens catalogue files, makes new empty ones and writes compacted
-// copies. Every catalogue is an SQLite file; no header here exposes SQLite itself.
+// The engine's entry point: opens catalogues, makes new empty ones, checks them and writes
+// compacted copies. A catalogue is named by its locator (a file path, or a server address); the
+// engine picks the store from it, and no header here exposes the store itself.
 #pragma once
 
+#include "CheckReport.h"
 #include "Database.h"
 
 #include <QString>
@@ -12,9 +14,9 @@ namespace lumidex {
 
 class Workspace {
 public:
-    // An open, shared, writable catalogue. Opens existing files only and never changes a file
-    // that is not a catalogue.
-    Database OpenDatabase(const QString& path) const;
+    // An open, shared, writable catalogue. Opens existing catalogues only and never changes
+    // anything that is not a catalogue.
+    Database OpenDatabase(const QString& locator) const;
     void Close() {}
 
 private:
@@ -31,14 +33,26 @@ public:
 
     // Item 0 is the default workspace; any other index raises ItemNotFound.
     Workspace Workspaces(int index) const;
-    Database OpenDatabase(const QString& path) const;
+    Database OpenDatabase(const QString& locator) const;
 
-    // Writes a compacted copy of `source` to `destination` (which must not exist), checks it
-    // with SQLite's integrity check and syncs it to disk before returning.
+    // Writes a compacted copy of the catalogue file `source` to `destination` (which must not
+    // exist), checks it with the integrity check and syncs it to disk before returning.
     void CompactDatabase(const QString& source, const QString& destination) const;
 
-    // Creates an empty catalogue file; refuses an existing path with DatabaseExists.
-    void CreateCatalogue(const QString& path) const;
+    // Creates an empty catalogue; refuses an existing one with DatabaseExists.
+    void CreateCatalogue(const QString& locator) const;
+
+    // Looks inside whatever `locator` names, read-only, and reports its integrity and format,
+    // also for a damaged or foreign file. FileNotFound or NotAFile when there is nothing there.
+    CheckReport Check(const QString& locator) const;
+
+    // True when `locator` names something a catalogue can be opened from (for a file: an
+    // ordinary file exists there).
+    bool Exists(const QString& locator) const;
+
+    // The space the catalogue takes now, in bytes (for a file: its length, read without opening
+    // it). FileNotFound when there is none.
+    qint64 SizeInBytes(const QString& locator) const;
 
 private:
     std::chrono::milliseconds m_busyTimeout;

@@ -1,11 +1,9 @@
-// An open catalogue and its transactions. A Database and its record sources share one
-// Connection; it closes when the last of them lets go.
+// An open catalogue and its transactions. A Database and its record sources share one Store;
+// it closes when the last of them lets go.
 #include "Database.h"
 
 #include "Failure.h"
 #include "RecordsetImpl.h"
-
-#include <sqlite3.h>
 
 namespace lumidex {
 
@@ -14,44 +12,59 @@ using namespace EngineErrorNumber;
 
 namespace {
 
-Connection& Live(const std::shared_ptr<Connection>& connection)
+Store& Live(const std::shared_ptr<Store>& store)
 {
-    if (!connection)
+    if (!store)
         Raise(ObjectClosed, QStringLiteral("The catalogue has been closed."));
-    return *connection;
+    return *store;
 }
 
 } // namespace
 
-Database::Database(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+Database::Database(std::shared_ptr<Store> store) : m_store(std::move(store)) {}
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
 Recordset Database::OpenRecordset(const QString& query, int type)
 {
-    Live(m_connection);
+    Live(m_store);
     if (type != dbOpenDynaset)
         Raise(OperationNotSupported, QStringLiteral("Record sources can only be opened as dynasets."));
-    return Recordset(std::make_unique<Recordset::Impl>(m_connection, ParseQuery(query)));
+    return Recordset(std::make_unique<Recordset::Impl>(m_store, ParseQuery(query)));
 }
 
 void Database::Close()
 {
-    Live(m_connection);
-    m_connection.reset();
+    Live(m_store);
+    m_store.reset();
 }
 
 QString Database::Name() const
 {
-    return Live(m_connection).File();
+    return Live(m_store).Name();
 }
 
-Transaction::Transaction(Database& database) : m_connection(database.m_connection)
+qint64 Database::SizeInBytes() const
 {
-    // IMMEDIATE takes the write lock now, so a catalogue locked by another program fails here
-    // rather than halfway through the writes.
-    Live(m_connection).BeginWrite();
+    return Live(m_store).SizeInBytes();
+}
+
+bool Database::InTransaction() const
+{
+    return Live(m_store).InTransaction();
+}
+
+void Database::Compact()
+{
+    Live(m_store).Compact();
+}
+
+Transaction::Transaction(Database& database) : m_store(database.m_store)
+{
+    // The write lock is taken now, so a catalogue locked by another program fails here rather
+    // than halfway through the writes.
+    Live(m_store).BeginWrite();
     m_open = true;
 }
 
@@ -59,22 +72,22 @@ Transaction::Transaction(Recordset& recordset)
 {
     if (!recordset.d)
         Raise(ObjectClosed, QStringLiteral("The record source has been closed."));
-    m_connection = recordset.d->connection;
-    m_connection->BeginWrite();
+    m_store = recordset.d->store;
+    m_store->BeginWrite();
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
-        sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_store->Rollback();
 }
 
 void Transaction::Commit()
 {
     if (!m_open)
         Raise(ObjectClosed, QStringLiteral("The transaction has already ended."));
-    m_connection->Execute("COMMIT");
+    m_store->Commit();
     m_open = false;
 }
 

@@ -1,6 +1,6 @@
-// An open catalogue file, and the transaction that groups writes on it. A Database and the
-// record sources opened from it share one SQLite connection, which closes when the last of
-// them is closed or destroyed.
+// An open catalogue, and the transaction that groups writes on it. A Database and the record
+// sources opened from it share one connection to the catalogue's store, which closes when the
+// last of them is closed or destroyed.
 #pragma once
 
 #include "Recordset.h"
@@ -11,7 +11,9 @@
 
 namespace lumidex {
 
-class Connection;
+namespace engine {
+class Store;
+}
 
 inline constexpr int dbOpenDynaset = 2;
 
@@ -25,14 +27,24 @@ public:
     // QuerySyntax, UnknownColumn or NotACatalogue for a text it cannot turn into a query.
     Recordset OpenRecordset(const QString& query, int type = dbOpenDynaset);
     void Close();
+    // The catalogue as the user knows it: the file's absolute path, or the server address
+    // without a password.
     QString Name() const;
+    // The space the catalogue takes now, in bytes (for a file: its length).
+    qint64 SizeInBytes() const;
+    // True while a Transaction is open on this catalogue's connection.
+    bool InTransaction() const;
+    // Checks the catalogue's integrity (IntegrityFailed, nothing changed, when it finds faults),
+    // then compacts it in place. Other programs on the catalogue wait for it or are told it is
+    // busy; none loses a record. Not inside a Transaction.
+    void Compact();
 
 private:
     friend class Workspace;
     friend class DBEngine;
     friend class Transaction;
-    explicit Database(std::shared_ptr<Connection> connection);
-    std::shared_ptr<Connection> m_connection;
+    explicit Database(std::shared_ptr<engine::Store> store);
+    std::shared_ptr<engine::Store> m_store;
 };
 
 // Rolls back unless committed: every write between construction and Commit() lands together or
@@ -48,7 +60,7 @@ public:
     void Commit();
 
 private:
-    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<engine::Store> m_store;
     bool m_open = false;
 };
 

@@ -1,6 +1,6 @@
 // Errors of the catalogue engine. The numbers follow the ones the window's handlers test
 // (3021, 3077) and give every other failure a number of its own and a description that names
-// the file where one is concerned.
+// the catalogue where one is concerned. Every number the engine raises is named here.
 #pragma once
 
 #include "LumidexError.h"
@@ -29,12 +29,19 @@ inline constexpr int FieldRequired = 3314;          // Update of a record whose 
 inline constexpr int NumericOverflow = 3349;        // a value outside its column's 16-bit range
 inline constexpr int ObjectClosed = 3420;           // an object used after Close
 inline constexpr int DataTypeConversion = 3421;     // a value that cannot become its column's type
-inline constexpr int IntegrityFailed = 3500;        // a compacted copy that fails the integrity check
+inline constexpr int IntegrityFailed = 3500;        // a catalogue that fails the integrity check before compaction
 } // namespace EngineErrorNumber
 
 class EngineError : public Error {
 public:
-    using Error::Error;
+    EngineError(int number, QString description, int cause = 0) : Error(number, std::move(description)), m_cause(cause) {}
+
+    // The store's own code for the failure (SQLite's extended result code, for a file); 0 when
+    // the engine itself found the fault.
+    int Cause() const noexcept { return m_cause; }
+
+private:
+    int m_cause;
 };
 
 } // namespace lumidex

@@ -1,5 +1,5 @@
-// Raising engine errors from inside the engine. Every SQLite result code is turned into an
-// EngineError in one place (Failure.cpp), so the numbers and texts stay consistent.
+// Raising engine errors from inside the engine, so that numbers and texts stay consistent. Each
+// store maps its own failure codes in its own folder and passes them on as the error's cause.
 #pragma once
 
 #include "EngineError.h"
@@ -8,13 +8,9 @@
 
 namespace lumidex::engine {
 
-[[noreturn]] void Raise(int number, const QString& description);
+[[noreturn]] void Raise(int number, const QString& description, int cause = 0);
 
-// Raises the error that matches an SQLite result code met while working on `file`.
-// `detail` is SQLite's own message, kept for failures a user cannot act on.
-[[noreturn]] void RaiseSqlite(int resultCode, const QString& file, const QString& detail = {});
-
-// The file name as shown in every description: quoted, with native separators.
+// The catalogue's name as shown in every description: quoted, with native separators.
 QString Quoted(const QString& file);
 
 } // namespace lumidex::engine

@@ -1,4 +1,4 @@
-// A recursive-descent parser for the query language, and the SQL made from its tree.
+// A recursive-descent parser for the query language.
 #include "Query.h"
 
 #include "Failure.h"
@@ -312,41 +312,6 @@ void Parser::Tokenize()
     m_tokens.push_back({Token::Type::End, {}});
 }
 
-void AppendOperand(const Operand& operand, QByteArray& sql, std::vector<QVariant>& parameters)
-{
-    if (const auto* column = std::get_if<const ColumnDef*>(&operand)) {
-        sql += ColumnExpression(**column);
-    } else {
-        sql += '?';
-        parameters.push_back(std::get<QVariant>(operand));
-    }
-}
-
-void AppendCondition(const Condition& condition, QByteArray& sql, std::vector<QVariant>& parameters)
-{
-    sql += '(';
-    switch (condition.kind) {
-    case Condition::Kind::Compare:
-        AppendOperand(condition.left, sql, parameters);
-        sql += ' ';
-        sql += condition.op;
-        sql += ' ';
-        AppendOperand(condition.right, sql, parameters);
-        break;
-    case Condition::Kind::Not:
-        sql += "NOT ";
-        AppendCondition(*condition.first, sql, parameters);
-        break;
-    case Condition::Kind::And:
-    case Condition::Kind::Or:
-        AppendCondition(*condition.first, sql, parameters);
-        sql += condition.kind == Condition::Kind::And ? " AND " : " OR ";
-        AppendCondition(*condition.second, sql, parameters);
-        break;
-    }
-    sql += ')';
-}
-
 } // namespace
 
 SelectQuery ParseQuery(const QString& text)
@@ -357,13 +322,6 @@ SelectQuery ParseQuery(const QString& text)
 std::unique_ptr<Condition> ParseCriteria(const QString& text)
 {
     return Parser(text, CriteriaSyntax, "search condition").Criteria();
-}
-
-QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters)
-{
-    QByteArray sql;
-    AppendCondition(condition, sql, parameters);
-    return sql;
 }
 
 } // namespace lumidex::engine

@@ -1,9 +1,9 @@
 // The query language of record sources and FindFirst criteria:
 //   Select [DISTINCT] <* | column, ...> FROM tblImages [WHERE <condition>]
 // where a condition compares columns and literals (=, <>, <, <=, >, >=) joined by AND, OR, NOT
-// and parentheses. Texts are parsed into a small tree; SQL is then generated with identifiers
-// from the fixed column table only and every literal as a bound parameter, so no character of
-// a query text can change what a statement does.
+// and parentheses. Texts are parsed into a small tree; each store turns the tree into its own
+// statements with identifiers from the fixed column table only and every literal as a bound
+// value, so no character of a query text can change what a statement does.
 #pragma once
 
 #include "Schema.h"
@@ -41,8 +41,5 @@ struct SelectQuery {
 SelectQuery ParseQuery(const QString& text);
 // CriteriaSyntax or UnknownColumn on a text it cannot accept.
 std::unique_ptr<Condition> ParseCriteria(const QString& text);
-
-// SQL for a condition; its literals are appended to `parameters` in the order of their `?`.
-QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters);
 
 } // namespace lumidex::engine

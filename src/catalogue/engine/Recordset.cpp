@@ -1,6 +1,6 @@
 // The record source: moves over the keys read at opening, reads rows by key on demand and
-// writes records (with their thumbnails) inside savepoints, so that every write lands whole and
-// joins an outer Transaction when there is one.
+// writes records (with their thumbnails) inside write scopes, so that every write lands whole
+// and joins an outer Transaction when there is one. What is stored, and how, is the store's.
 #include "RecordsetImpl.h"
 
 #include "Failure.h"
@@ -11,8 +11,6 @@
 #include <cmath>
 #include <unordered_set>
 
-#include <sqlite3.h>
-
 namespace lumidex {
 
 using namespace engine;
@@ -21,18 +19,6 @@ using namespace EngineErrorNumber;
 namespace {
 
 constexpr QStringView DateFormat = u"yyyy-MM-dd'T'HH:mm:ss";
-
-QByteArray PlainColumnList()
-{
-    QByteArray list;
-    for (const ColumnDef& column : Columns) {
-        if (column.plainIndex < 0)
-            continue;
-        list += list.isEmpty() ? "" : ", ";
-        list += column.name;
-    }
-    return list;
-}
 
 // Reads the stored date forms 'yyyy-MM-ddTHH:mm:ss' and 'yyyy-MM-dd' directly: this runs for
 // two fields of every record shown, and a format-string parse costs far more.
@@ -160,34 +146,16 @@ QVariant Storable(const ColumnDef& column, const QVariant& value)
 
 } // namespace
 
-Recordset::Impl::Impl(std::shared_ptr<Connection> shared, SelectQuery query)
-    : connection(std::move(shared)), columns(std::move(query.columns)), distinct(query.distinct)
+Recordset::Impl::Impl(std::shared_ptr<Store> shared, SelectQuery query)
+    : store(std::move(shared)), columns(std::move(query.columns)), distinct(query.distinct)
 {
-    std::vector<QVariant> parameters;
-    const QByteArray where = query.where ? " WHERE " + ConditionSql(*query.where, parameters) : QByteArray();
-    QByteArray sql;
     if (distinct) {
-        // Ordered by the values themselves, which SQLite serves from the indexes (binary order).
-        QByteArray list, order;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            list += (i ? ", " : "") + QByteArray(ColumnExpression(*columns[i]));
-            order += (i ? ", " : "") + QByteArray::number(static_cast<qint64>(i + 1));
-        }
-        sql = "SELECT DISTINCT " + list + " FROM tblImages" + where + " ORDER BY " + order;
+        values = store->DistinctValues(columns, query.where.get());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = Typed(*columns[i % columns.size()], std::move(values[i]));
     } else {
-        sql = "SELECT ID FROM tblImages" + where + " ORDER BY ID";
-    }
-    Statement statement(*connection, sql);
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        statement.Bind(static_cast<int>(i + 1), parameters[i]);
-    StatementScope scope(statement);
-    while (statement.Step()) {
-        if (!distinct) {
-            keys.push_back(statement.Int(0));
-            continue;
-        }
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            values.push_back(Typed(*columns[i], statement.Value(static_cast<int>(i))));
+        const std::vector<engine::Key> found = store->Keys(query.where.get());
+        keys.assign(found.begin(), found.end());
     }
     if (Count() > 0)
         MoveTo(At::Record, 0);
@@ -239,24 +207,16 @@ QVariant Recordset::Impl::Stored(const ColumnDef& column)
 {
     const qint64 key = keys[static_cast<std::size_t>(index)];
     if (cachedKey != key) {
-        if (!readRow)
-            readRow = Statement(*connection, "SELECT " + PlainColumnList() + " FROM tblImages WHERE ID = ?1");
-        readRow.Bind(1, key);
-        StatementScope scope(readRow);
-        if (!readRow.Step())
+        std::optional<PlainRow> row = store->ReadRow(key);
+        if (!row)
             Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
-        for (int i = 0; i < PlainColumnCount; ++i)
-            cachedRow[static_cast<std::size_t>(i)] = readRow.Value(i);
+        cachedRow = std::move(*row);
         cachedKey = key;
     }
     if (column.plainIndex >= 0)
         return cachedRow[static_cast<std::size_t>(column.plainIndex)];
     // Thumbnail bytes are read only when asked for, and never kept.
-    if (!readThumbnail)
-        readThumbnail = Statement(*connection, "SELECT ThumbnailImage FROM tblThumbnails WHERE ID = ?1");
-    readThumbnail.Bind(1, key);
-    StatementScope scope(readThumbnail);
-    return readThumbnail.Step() ? readThumbnail.Value(0) : QVariant();
+    return store->ReadThumbnail(key);
 }
 
 QVariant Recordset::Impl::CurrentValue(const ColumnDef& column)
@@ -276,96 +236,29 @@ QVariant Recordset::Impl::CurrentValue(const ColumnDef& column)
     return Typed(column, Stored(column));
 }
 
-qint64 Recordset::Impl::Insert()
-{
-    if (!insertRow) {
-        insertRow = Statement(*connection, "INSERT INTO tblImages (" + PlainColumnList() + ") VALUES (?, ?, ?, ?, ?, ?)");
-        // A thumbnail left behind under a reused ID by another program is replaced, not kept.
-        insertThumbnail = Statement(*connection, "INSERT OR REPLACE INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2)");
-    }
-    QVariant thumbnail;
-    for (const ColumnDef& column : Columns) {
-        const QVariant value = buffer[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
-        if (column.plainIndex < 0)
-            thumbnail = value;
-        else
-            insertRow.Bind(column.plainIndex + 1, value);
-    }
-    insertRow.Run();
-    const qint64 key = sqlite3_last_insert_rowid(connection->Handle());
-    insertThumbnail.Bind(1, key);
-    insertThumbnail.Bind(2, thumbnail);
-    insertThumbnail.Run();
-    return key;
-}
-
-void Recordset::Impl::Rewrite(qint64 key)
-{
-    QByteArray assignments;
-    std::vector<QVariant> parameters;
-    for (const ColumnDef& column : Columns) {
-        const auto& value = buffer[static_cast<std::size_t>(ColumnIndex(column))];
-        if (column.plainIndex < 0 || !value)
-            continue;
-        assignments += (assignments.isEmpty() ? "" : ", ") + QByteArray(column.name) + " = ?";
-        parameters.push_back(*value);
-    }
-    Statement update(*connection, "UPDATE tblImages SET " + (assignments.isEmpty() ? QByteArray("ID = ID") : assignments)
-                                      + " WHERE ID = ?");
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        update.Bind(static_cast<int>(i + 1), parameters[i]);
-    update.Bind(static_cast<int>(parameters.size() + 1), key);
-    update.Run();
-    if (sqlite3_changes(connection->Handle()) == 0)
-        Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
-    const auto& thumbnail = buffer[static_cast<std::size_t>(ColumnIndex(ThumbnailColumn))];
-    if (!thumbnail)
-        return;
-    Statement upsert(*connection, "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2) "
-                                  "ON CONFLICT (ID) DO UPDATE SET ThumbnailImage = excluded.ThumbnailImage");
-    upsert.Bind(1, key);
-    upsert.Bind(2, *thumbnail);
-    upsert.Run();
-}
-
-void Recordset::Impl::Remove(qint64 key)
-{
-    if (!deleteRow) {
-        // Both deletes are explicit: the foreign key's cascade depends on a per-connection pragma.
-        deleteThumbnail = Statement(*connection, "DELETE FROM tblThumbnails WHERE ID = ?1");
-        deleteRow = Statement(*connection, "DELETE FROM tblImages WHERE ID = ?1");
-    }
-    deleteThumbnail.Bind(1, key);
-    deleteThumbnail.Run();
-    deleteRow.Bind(1, key);
-    deleteRow.Run();
-    if (sqlite3_changes(connection->Handle()) == 0)
-        Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
-}
-
 std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
 {
-    std::vector<QVariant> parameters;
-    Statement search(*connection, "SELECT ID FROM tblImages WHERE " + ConditionSql(condition, parameters) + " ORDER BY ID");
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        search.Bind(static_cast<int>(i + 1), parameters[i]);
-    StatementScope scope(search);
+    std::optional<qint32> first;
     if (keysAscending) {
         // The first match in ID order that belongs to this record source is its first in order.
-        while (search.Step()) {
-            const auto found = std::lower_bound(keys.begin(), keys.end(), search.Int(0));
-            if (found != keys.end() && *found == search.Int(0))
-                return static_cast<qint32>(found - keys.begin());
-        }
-        return std::nullopt;
+        store->FindKeys(condition, [&](engine::Key match) {
+            const auto found = std::lower_bound(keys.begin(), keys.end(), match);
+            if (found == keys.end() || *found != match)
+                return true;
+            first = static_cast<qint32>(found - keys.begin());
+            return false;
+        });
+        return first;
     }
     std::unordered_set<qint64> matches;
-    while (search.Step())
-        matches.insert(search.Int(0));
+    store->FindKeys(condition, [&](engine::Key match) {
+        matches.insert(match);
+        return true;
+    });
     const auto found = std::find_if(keys.begin(), keys.end(), [&](qint64 key) { return matches.contains(key); });
-    if (found == keys.end())
-        return std::nullopt;
-    return static_cast<qint32>(found - keys.begin());
+    if (found != keys.end())
+        first = static_cast<qint32>(found - keys.begin());
+    return first;
 }
 
 Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
@@ -533,12 +426,12 @@ void Recordset::Update()
     const auto& name = r.buffer[static_cast<std::size_t>(ColumnIndex(ImageNameColumn))];
     if ((r.pending == Impl::Pending::AddNew && !(name && name->isValid())) || (name && !name->isValid()))
         Raise(FieldRequired, QStringLiteral("The field ImageName cannot be empty; every record needs an image name."));
-    Savepoint savepoint(*r.connection);
+    WriteScope scope(*r.store);
     const bool adding = r.pending == Impl::Pending::AddNew;
-    const qint64 key = adding ? r.Insert() : r.keys[static_cast<std::size_t>(r.index)];
+    const qint64 key = adding ? r.store->Insert(r.buffer) : r.keys[static_cast<std::size_t>(r.index)];
     if (!adding)
-        r.Rewrite(key);
-    savepoint.Release();
+        r.store->Rewrite(key, r.buffer);
+    scope.Release();
     // Only now that the write is in: on failure the buffer stays pending for CancelUpdate.
     if (adding) {
         r.keysAscending = r.keysAscending && (r.keys.empty() || key > r.keys.back());
@@ -568,9 +461,9 @@ void Recordset::Delete()
     r.DropPending();
     r.RequireCurrent();
     const qint64 key = r.keys[static_cast<std::size_t>(r.index)];
-    Savepoint savepoint(*r.connection);
-    r.Remove(key);
-    savepoint.Release();
+    WriteScope scope(*r.store);
+    r.store->Remove(key);
+    scope.Release();
     r.keys.erase(r.keys.begin() + r.index);
     r.cachedKey.reset();
     r.at = Impl::At::Deleted;

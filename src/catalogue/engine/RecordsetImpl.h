@@ -1,11 +1,11 @@
 // The state behind a Recordset: the keys (or, for DISTINCT, the values) read at opening, the
 // position, the cached plain columns of the current row and the pending AddNew/Edit buffer.
-// Private to the engine; Database.cpp builds it and Transaction reaches its connection.
+// Private to the engine; Database.cpp builds it and Transaction reaches its store.
 #pragma once
 
-#include "Connection.h"
 #include "Query.h"
 #include "Recordset.h"
+#include "store/Store.h"
 
 #include <array>
 #include <deque>
@@ -18,10 +18,9 @@ struct Recordset::Impl {
     enum class At { BeforeFirst, Record, AfterLast, Deleted };
     enum class Pending { None, AddNew, Edit };
 
-    Impl(std::shared_ptr<Connection> connection, engine::SelectQuery query);
+    Impl(std::shared_ptr<engine::Store> store, engine::SelectQuery query);
 
-    // The connection comes first so that it outlives every statement below.
-    std::shared_ptr<Connection> connection;
+    std::shared_ptr<engine::Store> store;
     std::vector<const engine::ColumnDef*> columns;
     bool distinct = false;
 
@@ -34,18 +33,11 @@ struct Recordset::Impl {
     qint32 index = 0;                    // for Record; for Deleted: the record that followed
 
     std::optional<qint64> cachedKey;
-    std::array<QVariant, engine::PlainColumnCount> cachedRow;
+    engine::PlainRow cachedRow;
 
     Pending pending = Pending::None;
-    std::array<std::optional<QVariant>, engine::Columns.size()> buffer;  // stored forms
+    engine::ColumnValues buffer;         // stored forms
     bool noMatch = false;
-
-    Statement readRow;
-    Statement readThumbnail;
-    Statement insertRow;
-    Statement insertThumbnail;
-    Statement deleteRow;
-    Statement deleteThumbnail;
 
     // The state of a record source still open; ObjectClosed after Close or a move.
     static Impl& Live(const std::unique_ptr<Impl>& d);
@@ -58,9 +50,6 @@ struct Recordset::Impl {
 
     QVariant Stored(const engine::ColumnDef& column);
     QVariant CurrentValue(const engine::ColumnDef& column);
-    qint64 Insert();
-    void Rewrite(qint64 key);
-    void Remove(qint64 key);
     std::optional<qint32> Find(const engine::Condition& condition);
 };
 

@@ -1,4 +1,4 @@
-// The fixed column table and schema text of a catalogue.
+// The fixed column table of a catalogue.
 #include "Schema.h"
 
 #include <QString>
@@ -23,33 +23,5 @@ bool IsCatalogueTable(QStringView name)
 {
     return name.compare(QLatin1StringView(TableName), Qt::CaseInsensitive) == 0;
 }
-
-const char* ColumnExpression(const ColumnDef& column)
-{
-    // The thumbnail lives beside the row, so that scans and counts never read picture bytes.
-    if (column.plainIndex < 0)
-        return "(SELECT tblThumbnails.ThumbnailImage FROM tblThumbnails WHERE tblThumbnails.ID = tblImages.ID)";
-    return column.name;
-}
-
-const char* const CreateSchemaSql = R"sql(
-CREATE TABLE tblImages (
-  ID             INTEGER PRIMARY KEY,
-  ImageName      TEXT NOT NULL,
-  ImageHeight    INTEGER,
-  ImageWidth     INTEGER,
-  ImageDate      DATETIME,
-  ThumbnailDate  DATETIME,
-  ThumbnailSize  INTEGER
-);
-CREATE TABLE tblThumbnails (
-  ID             INTEGER PRIMARY KEY REFERENCES tblImages (ID) ON DELETE CASCADE,
-  ThumbnailImage BLOB
-);
-CREATE INDEX tblImages_ImageName_ThumbnailSize ON tblImages (ImageName, ThumbnailSize);
-CREATE INDEX tblImages_ThumbnailSize ON tblImages (ThumbnailSize);
-PRAGMA application_id = 0x4C554D58;
-PRAGMA user_version = 1;
-)sql";
 
 } // namespace lumidex::engine

@@ -1,6 +1,6 @@
 // The catalogue format as the engine sees it: the seven columns every query knows, where each
-// one is stored, and the statements that create an empty catalogue. Every identifier the engine
-// ever puts into SQL comes from this table, never from a query text.
+// one is stored, and the format's marks. Every identifier a store ever puts into a statement
+// comes from this table, never from a query text.
 #pragma once
 
 #include <QStringView>
@@ -39,11 +39,6 @@ bool IsCatalogueTable(QStringView name);
 
 inline constexpr std::int32_t ApplicationId = 0x4C554D58;  // 'LUMX'
 inline constexpr const char* TableName = "tblImages";
-
-// The SQL expression that yields a column's value for the tblImages row in scope.
-const char* ColumnExpression(const ColumnDef& column);
-
-// The whole schema, run in one transaction by CreateCatalogue.
-extern const char* const CreateSchemaSql;
+inline constexpr int FormatVersion = 1;
 
 } // namespace lumidex::engine

@@ -2,6 +2,7 @@
 // the command-line companion so that both write the same fields, dates and bytes.
 #pragma once
 
+#include "CatalogueRecords.h"
 #include "PictureSource.h"
 
 #include <QDateTime>
@@ -23,16 +24,6 @@ std::optional<QDateTime> ImageDateOf(const QString& path);
 
 // Today at 00:00, local time.
 QDateTime ThumbnailDateToday();
-
-struct ThumbnailRecord {
-    QString imageName;
-    qint16 imageHeight = 0;
-    qint16 imageWidth = 0;
-    QDateTime imageDate;
-    QDateTime thumbnailDate;
-    qint16 thumbnailSize = 0;
-    QByteArray thumbnailImage;
-};
 
 // Everything Store writes for `source` at `sizeClass`. Throws ImageError when the picture's
 // height or width exceeds 32,767, the file is gone (no date), or scaling or encoding fails.

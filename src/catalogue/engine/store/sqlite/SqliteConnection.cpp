@@ -1,29 +1,53 @@
-// Opening catalogue files and running statements on them. Opening checks the file before
-// SQLite sees it and only reads from it, so a file that turns out not to be a catalogue is left
-// exactly as it was.
-#include "Connection.h"
+// Connections to SQLite files, statements on them, and SQLite's result codes as engine errors.
+#include "store/sqlite/SqliteConnection.h"
 
 #include "Failure.h"
-#include "Schema.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
-namespace lumidex {
+namespace lumidex::engine::sqlite {
 
-using namespace engine;
 using namespace EngineErrorNumber;
 
-std::shared_ptr<Connection> Connection::Open(const QString& file, std::chrono::milliseconds busyTimeout,
+void RaiseSqlite(int resultCode, const QString& file, const QString& detail)
+{
+    const QString name = Quoted(file);
+    const auto raise = [&](int number, const QString& text) { Raise(number, text.arg(name), resultCode); };
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        raise(FileLocked, QStringLiteral("The file %1 is in use by another program. Try again when it has finished."));
+    case SQLITE_FULL:
+        raise(DiskFull, QStringLiteral("There is not enough space on the disk to write to the file %1."));
+    case SQLITE_READONLY:
+        raise(ReadOnly, QStringLiteral("The file %1 is read-only, so it cannot be changed."));
+    case SQLITE_NOTADB:
+        raise(NotADatabase, QStringLiteral("The file %1 is not a database."));
+    case SQLITE_CORRUPT:
+        raise(NotADatabase, QStringLiteral("The file %1 is damaged and cannot be read."));
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        raise(DiskError, QStringLiteral("The file %1 cannot be opened."));
+    case SQLITE_NOMEM:
+        raise(DiskError, QStringLiteral("There is not enough memory to work on the file %1."));
+    case SQLITE_IOERR:
+        raise(DiskError, QStringLiteral("A disk error occurred while reading or writing the file %1."));
+    default:
+        Raise(DiskError, QStringLiteral("The file %1 could not be read or written (%2).")
+                             .arg(name, detail.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : detail),
+              resultCode);
+    }
+}
+
+std::unique_ptr<Connection> Connection::Open(const QString& file, std::chrono::milliseconds busyTimeout,
                                              const QString& shownAs)
 {
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database. No
     // SQLITE_OPEN_URI either; the path is absolute, so it is taken literally.
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::shared_ptr<Connection> connection(new Connection(db, file, shownAs.isEmpty() ? file : shownAs));
+    std::unique_ptr<Connection> connection(new Connection(db, file, shownAs.isEmpty() ? file : shownAs));
     if (rc != SQLITE_OK)
         connection->Fail(rc);
     sqlite3_extended_result_codes(db, 1);
@@ -61,55 +85,6 @@ void Connection::BeginWrite()
 void Connection::Fail(int resultCode) const
 {
     RaiseSqlite(resultCode, m_shownAs, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
-}
-
-namespace {
-
-void CheckIsSqliteFile(const QString& file)
-{
-    const QFileInfo info(file);
-    if (!info.exists())
-        Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(file)));
-    if (info.isDir())
-        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(file)));
-    if (!info.isFile())
-        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(file)));
-    // SQLite would take an empty file for an empty database and write a schema into it.
-    if (info.size() == 0)
-        Raise(NotACatalogue, QStringLiteral("The file %1 is empty; it is not a Lumidex catalogue.").arg(Quoted(file)));
-    QFile handle(file);
-    if (!handle.open(QIODevice::ReadOnly))
-        Raise(DiskError, QStringLiteral("The file %1 cannot be opened.").arg(Quoted(file)));
-    static constexpr char Magic[] = "SQLite format 3";  // 16 bytes with its terminating zero
-    if (handle.read(sizeof Magic) != QByteArray(Magic, sizeof Magic))
-        Raise(NotADatabase, QStringLiteral("The file %1 is not a database.").arg(Quoted(file)));
-}
-
-qint64 ReadInteger(Connection& connection, const char* sql)
-{
-    Statement statement(connection, sql);
-    StatementScope scope(statement);
-    return statement.Step() ? statement.Int(0) : 0;
-}
-
-void CheckIsCatalogue(Connection& connection)
-{
-    const qint64 tables = ReadInteger(connection,
-        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND lower(name) IN ('tblimages', 'tblthumbnails')");
-    const qint64 applicationId = ReadInteger(connection, "PRAGMA application_id");
-    if (tables != 2 || applicationId != ApplicationId)
-        Raise(NotACatalogue, QStringLiteral("The file %1 is not a Lumidex catalogue.").arg(Quoted(connection.File())));
-}
-
-} // namespace
-
-std::shared_ptr<Connection> OpenCatalogue(const QString& path, std::chrono::milliseconds busyTimeout)
-{
-    const QString file = QFileInfo(path).absoluteFilePath();
-    CheckIsSqliteFile(file);
-    auto connection = Connection::Open(file, busyTimeout);
-    CheckIsCatalogue(*connection);
-    return connection;
 }
 
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const
@@ -208,26 +183,4 @@ QVariant Statement::Value(int column) const
     }
 }
 
-Savepoint::Savepoint(Connection& connection)
-    : m_connection(connection), m_outermost(!connection.InTransaction())
-{
-    m_connection.Execute("SAVEPOINT lumidex_write");
-}
-
-Savepoint::~Savepoint()
-{
-    if (!m_open)
-        return;
-    // An outermost savepoint whose release (commit) failed is still a transaction: end it whole.
-    sqlite3_exec(m_connection.Handle(),
-                 m_outermost ? "ROLLBACK" : "ROLLBACK TO lumidex_write; RELEASE lumidex_write",
-                 nullptr, nullptr, nullptr);
-}
-
-void Savepoint::Release()
-{
-    m_connection.Execute("RELEASE lumidex_write");
-    m_open = false;
-}
-
-} // namespace lumidex
+} // namespace lumidex::engine::sqlite

@@ -1,6 +1,6 @@
-// The SQLite side of the engine: one open connection (shared by a Database and the record
-// sources opened from it), prepared statements that reset themselves, and savepoints that let a
-// record write join an outer transaction. Private to the engine.
+// The SQLite side of a catalogue file: one open connection, prepared statements that reset
+// themselves, and the mapping of SQLite's result codes to the engine's errors. Private to the
+// SQLite store.
 #pragma once
 
 #include <QByteArray>
@@ -13,14 +13,18 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace lumidex {
+namespace lumidex::engine::sqlite {
+
+// Raises the error that matches an SQLite result code met while working on `file`, with the
+// code as its cause. `detail` is SQLite's own message, kept for failures a user cannot act on.
+[[noreturn]] void RaiseSqlite(int resultCode, const QString& file, const QString& detail = {});
 
 class Connection {
 public:
     // Opens an existing SQLite file read-write (read-only when its permissions say so); never
     // creates one. `file` must be absolute, so that SQLite never reads it as a URI. Errors name
     // `shownAs` when given: the file the user knows, for one still under a temporary name.
-    static std::shared_ptr<Connection> Open(const QString& file, std::chrono::milliseconds busyTimeout,
+    static std::unique_ptr<Connection> Open(const QString& file, std::chrono::milliseconds busyTimeout,
                                             const QString& shownAs = {});
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -28,6 +32,7 @@ public:
 
     sqlite3* Handle() const { return m_db; }
     const QString& File() const { return m_file; }
+    const QString& ShownAs() const { return m_shownAs; }
     void Execute(const char* sql);
     bool InTransaction() const;
     // Starts a transaction that holds the write lock from its start; ReadOnly at once for a
@@ -42,10 +47,6 @@ private:
     QString m_file;
     QString m_shownAs;
 };
-
-// Opens `path` after making sure it is a catalogue; raises FileNotFound, NotAFile,
-// NotADatabase or NotACatalogue otherwise, without writing anything to the file.
-std::shared_ptr<Connection> OpenCatalogue(const QString& path, std::chrono::milliseconds busyTimeout);
 
 // A prepared statement. Values go in and come out as "stored" variants: qint64, double,
 // QString, QByteArray or an invalid QVariant for NULL.
@@ -85,20 +86,4 @@ private:
     Statement& m_statement;
 };
 
-// Groups the statements of one record write: on its own it is a transaction; inside an outer
-// Transaction it nests. Rolled back unless released.
-class Savepoint {
-public:
-    explicit Savepoint(Connection& connection);
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-    ~Savepoint();
-    void Release();
-
-private:
-    Connection& m_connection;
-    bool m_outermost;
-    bool m_open = true;
-};
-
-} // namespace lumidex
+} // namespace lumidex::engine::sqlite

@@ -1,11 +1,13 @@
-// Runs the checks with SQLite directly: the engine opens catalogues to work on them and refuses
-// damaged or foreign files early, while this check must look inside such files and say what is
-// wrong with them.
-#include "CatalogueCheck.h"
+// Checking a catalogue file: SQLite's integrity check of every page, then the catalogue format
+// (application id, tables and their columns, format version). Opening a catalogue to work on it
+// refuses damaged or foreign files early; this check looks inside such files, read-only, and
+// says what is wrong with them.
+#include "store/sqlite/SqliteStore.h"
 
-#include "LumidexError.h"
-#include "ToolSupport.h"
+#include "Failure.h"
+#include "Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,12 +15,11 @@
 
 #include <memory>
 
-namespace lumidex::tool {
+namespace lumidex::engine::sqlite {
 
 namespace {
 
-constexpr qint64 CatalogueApplicationId = 0x4C554D58;  // 'LUMX'
-constexpr qint64 CatalogueFormatVersion = 1;
+using namespace EngineErrorNumber;
 const QStringList ImageColumns{"ID", "ImageName", "ImageHeight", "ImageWidth", "ImageDate", "ThumbnailDate", "ThumbnailSize"};
 const QStringList ThumbnailColumns{"ID", "ThumbnailImage"};
 
@@ -28,8 +29,8 @@ struct CloseConnection {
 struct FinalizeStatement {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseConnection>;
+using CheckStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 // The rows of a pragma, every value as text; `code` is SQLite's result.
 struct Rows {
@@ -52,7 +53,7 @@ Rows Query(sqlite3* connection, const char* sql)
     Rows rows;
     sqlite3_stmt* raw = nullptr;
     rows.code = sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr);
-    const Statement statement(raw);
+    const CheckStatement statement(raw);
     int step = rows.code == SQLITE_OK ? sqlite3_step(statement.get()) : rows.code;
     while (step == SQLITE_ROW) {
         QStringList row;
@@ -112,26 +113,27 @@ CheckItem IntegrityItem(sqlite3* connection, const Rows& integrity)
 
 } // namespace
 
-CheckReport CheckCatalogue(const QString& path)
+CheckReport Check(const QString& given, const StoreOptions& options)
 {
+    const QString path = QFileInfo(given).absoluteFilePath();
     const QFileInfo info(path);
     if (!info.exists())
-        throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(path)));
+        Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(path)));
     if (info.isDir())
-        throw Error(0, QStringLiteral("%1 is a folder, not a catalogue file").arg(Quoted(path)));
+        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(path)));
     // SQLite would wait forever to read a FIFO that no program writes.
     if (!info.isFile())
-        throw Error(0, QStringLiteral("%1 is not an ordinary file, so it cannot be a catalogue").arg(Quoted(path)));
+        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(path)));
 
     CheckReport report;
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const Connection connection(raw);
+    const ReadOnlyConnection connection(raw);
     if (opened != SQLITE_OK) {
         report.reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("cannot open it");
         return report;
     }
-    sqlite3_busy_timeout(connection.get(), 3000);
+    sqlite3_busy_timeout(connection.get(), static_cast<int>(options.busyTimeout.count()));
 
     // Reading the header tells an SQLite file from anything else.
     const Rows header = Query(connection.get(), "PRAGMA application_id");
@@ -149,7 +151,7 @@ CheckReport CheckCatalogue(const QString& path)
         // A hot journal: rolling it back is a write, which a check never makes.
         report.reason = QStringLiteral("an interrupted write left %1 to be undone; opening the catalogue once "
                                        "(with the window or 'lumidex-catalogue list') undoes it, then check again")
-                            .arg(Quoted(path + QStringLiteral("-journal")));
+                            .arg(u'"' + QDir::toNativeSeparators(path + QStringLiteral("-journal")) + u'"');
         return report;
     }
     if (!header.Ok()) {
@@ -164,10 +166,10 @@ CheckReport CheckCatalogue(const QString& path)
     }
     report.items.push_back(IntegrityItem(connection.get(), integrity));
     report.items.push_back(NumberItem(connection.get(), "PRAGMA application_id", QStringLiteral("application id"),
-                                      CatalogueApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
+                                      ApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
     report.items.push_back(ColumnsItem(connection.get()));
     report.items.push_back(NumberItem(connection.get(), "PRAGMA user_version", QStringLiteral("format version"),
-                                      CatalogueFormatVersion, QString::number(CatalogueFormatVersion)));
+                                      FormatVersion, QString::number(FormatVersion)));
 
     const bool formatOk = report.items[1].passed && report.items[2].passed && report.items[3].passed;
     report.verdict = !report.items[0].passed ? Verdict::Damaged
@@ -176,4 +178,4 @@ CheckReport CheckCatalogue(const QString& path)
     return report;
 }
 
-} // namespace lumidex::tool
+} // namespace lumidex::engine::sqlite

@@ -1,0 +1,110 @@
+// The storage below the cursor, in catalogue terms: a Recordset keeps keys, position, the edit
+// buffer and the typing of values, and asks a Store for everything that lives in the catalogue.
+// Each kind of catalogue (an SQLite file, a server) is one implementation; conditions arrive as
+// the parsed query tree and each store turns them into its own statements with bound values.
+// Private to the engine.
+#pragma once
+
+#include "Query.h"
+#include "Schema.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumidex::engine {
+
+// A record's ID: its place in record order.
+using Key = qint64;
+
+// Values cross the seam in their stored forms: qint64, double, QString, QByteArray, or an
+// invalid QVariant for NULL. A row holds the plain columns, indexed by ColumnDef::plainIndex.
+using PlainRow = std::array<QVariant, PlainColumnCount>;
+// The columns one write sets, indexed by ColumnIndex(). An empty slot is left as it is by
+// Rewrite and stored as NULL by Insert.
+using ColumnValues = std::array<std::optional<QVariant>, Columns.size()>;
+
+class Store {
+public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    virtual ~Store() = default;
+
+    // The catalogue as the user knows it: the absolute file path, or the server address without
+    // any password. Every error text names the catalogue this way.
+    virtual QString Name() const = 0;
+
+    // --- reading; `where` null means every record ---
+    // The keys of the matching records, ascending.
+    virtual std::vector<Key> Keys(const Condition* where) = 0;
+    // The distinct value rows of `columns` over the matching records, ordered by the values
+    // (binary order), row after row in one list.
+    virtual std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns,
+                                                 const Condition* where) = 0;
+    // Calls `visit` with the keys of the matching records in ascending order until it returns
+    // false. The search sees every record committed before it starts, or before the write
+    // transaction it runs in began.
+    virtual void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) = 0;
+    // The plain columns of one record; nullopt when there is no such record.
+    virtual std::optional<PlainRow> ReadRow(Key key) = 0;
+    // The thumbnail bytes of one record; invalid when it has none.
+    virtual QVariant ReadThumbnail(Key key) = 0;
+
+    // --- writing; only inside a write scope (below) ---
+    // Adds a record and its thumbnail; returns the new key, higher than every key before it.
+    virtual Key Insert(const ColumnValues& values) = 0;
+    // Rewrites the set columns of one record; RecordDeleted when it is gone.
+    virtual void Rewrite(Key key, const ColumnValues& values) = 0;
+    // Removes one record and its thumbnail; RecordDeleted when it is gone.
+    virtual void Remove(Key key) = 0;
+
+    // --- transactions ---
+    // A write transaction holds off every other writer from its start: ReadOnly for a catalogue
+    // that cannot be written, FileLocked when another program holds it past the busy timeout.
+    virtual bool InTransaction() const = 0;
+    virtual void BeginWrite() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+    // A scope groups the statements of one record write: a transaction of its own outside a
+    // write transaction, a nested part of it inside one. RollbackScope leaves no trace of it.
+    virtual void BeginScope() = 0;
+    virtual void ReleaseScope() = 0;
+    virtual void RollbackScope() noexcept = 0;
+
+    // --- the catalogue as a whole ---
+    // The space the catalogue takes, in bytes.
+    virtual qint64 SizeInBytes() = 0;
+    // Checks the catalogue's integrity, then rewrites it compactly in place under the store's
+    // own locking, so that other programs on it wait or are told it is busy, never lose a record.
+    // IntegrityFailed (nothing changed) when the check finds faults. Not inside a transaction.
+    virtual void Compact() = 0;
+};
+
+// Rolls a write scope back unless released, also when an exception leaves it.
+class WriteScope {
+public:
+    explicit WriteScope(Store& store) : m_store(store) { m_store.BeginScope(); }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    ~WriteScope()
+    {
+        if (m_open)
+            m_store.RollbackScope();
+    }
+    void Release()
+    {
+        m_store.ReleaseScope();
+        m_open = false;
+    }
+
+private:
+    Store& m_store;
+    bool m_open = true;
+};
+
+} // namespace lumidex::engine

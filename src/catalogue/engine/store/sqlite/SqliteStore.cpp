@@ -1,0 +1,435 @@
+// The SQLite file store. Opening checks the file before SQLite sees it and only reads from it,
+// so a file that turns out not to be a catalogue is left exactly as it was. Conditions become
+// SQL with identifiers from the column table and every literal bound.
+#include "store/sqlite/SqliteStore.h"
+
+#include "Failure.h"
+#include "store/sqlite/SqliteConnection.h"
+#include "store/sqlite/SqliteFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace lumidex::engine::sqlite {
+
+namespace {
+
+using namespace EngineErrorNumber;
+
+// The expression that yields a column's value for the tblImages row in scope. The thumbnail
+// lives beside the row, so that scans and counts never read picture bytes.
+const char* ColumnExpression(const ColumnDef& column)
+{
+    if (column.plainIndex < 0)
+        return "(SELECT tblThumbnails.ThumbnailImage FROM tblThumbnails WHERE tblThumbnails.ID = tblImages.ID)";
+    return column.name;
+}
+
+void AppendOperand(const Operand& operand, QByteArray& sql, std::vector<QVariant>& parameters)
+{
+    if (const auto* column = std::get_if<const ColumnDef*>(&operand)) {
+        sql += ColumnExpression(**column);
+    } else {
+        sql += '?';
+        parameters.push_back(std::get<QVariant>(operand));
+    }
+}
+
+void AppendCondition(const Condition& condition, QByteArray& sql, std::vector<QVariant>& parameters)
+{
+    sql += '(';
+    switch (condition.kind) {
+    case Condition::Kind::Compare:
+        AppendOperand(condition.left, sql, parameters);
+        sql += ' ';
+        sql += condition.op;
+        sql += ' ';
+        AppendOperand(condition.right, sql, parameters);
+        break;
+    case Condition::Kind::Not:
+        sql += "NOT ";
+        AppendCondition(*condition.first, sql, parameters);
+        break;
+    case Condition::Kind::And:
+    case Condition::Kind::Or:
+        AppendCondition(*condition.first, sql, parameters);
+        sql += condition.kind == Condition::Kind::And ? " AND " : " OR ";
+        AppendCondition(*condition.second, sql, parameters);
+        break;
+    }
+    sql += ')';
+}
+
+// " WHERE <condition>" (nothing for null) with its literals in `parameters`, in `?` order.
+QByteArray WhereSql(const Condition* where, std::vector<QVariant>& parameters)
+{
+    if (!where)
+        return {};
+    QByteArray sql = " WHERE ";
+    AppendCondition(*where, sql, parameters);
+    return sql;
+}
+
+Statement Prepared(Connection& connection, const QByteArray& sql, const std::vector<QVariant>& parameters)
+{
+    Statement statement(connection, sql);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        statement.Bind(static_cast<int>(i + 1), parameters[i]);
+    return statement;
+}
+
+QByteArray PlainColumnList()
+{
+    QByteArray list;
+    for (const ColumnDef& column : Columns) {
+        if (column.plainIndex < 0)
+            continue;
+        list += list.isEmpty() ? "" : ", ";
+        list += column.name;
+    }
+    return list;
+}
+
+[[noreturn]] void RecordGone()
+{
+    Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+}
+
+bool IntegrityOk(Connection& connection)
+{
+    Statement check(connection, "PRAGMA integrity_check");
+    StatementScope scope(check);
+    return check.Step() && check.Value(0).toString() == QLatin1StringView("ok");
+}
+
+class SqliteStore final : public Store {
+public:
+    explicit SqliteStore(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+
+    QString Name() const override { return m_connection->File(); }
+
+    std::vector<Key> Keys(const Condition* where) override
+    {
+        std::vector<QVariant> parameters;
+        Statement statement = Prepared(*m_connection, "SELECT ID FROM tblImages" + WhereSql(where, parameters) + " ORDER BY ID",
+                                       parameters);
+        StatementScope scope(statement);
+        std::vector<Key> keys;
+        while (statement.Step())
+            keys.push_back(statement.Int(0));
+        return keys;
+    }
+
+    std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override
+    {
+        // Ordered by the values themselves, which SQLite serves from the indexes (binary order).
+        QByteArray list, order;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            list += (i ? ", " : "") + QByteArray(ColumnExpression(*columns[i]));
+            order += (i ? ", " : "") + QByteArray::number(static_cast<qint64>(i + 1));
+        }
+        std::vector<QVariant> parameters;
+        Statement statement = Prepared(
+            *m_connection, "SELECT DISTINCT " + list + " FROM tblImages" + WhereSql(where, parameters) + " ORDER BY " + order,
+            parameters);
+        StatementScope scope(statement);
+        std::vector<QVariant> values;
+        while (statement.Step()) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values.push_back(statement.Value(static_cast<int>(i)));
+        }
+        return values;
+    }
+
+    void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override
+    {
+        std::vector<QVariant> parameters;
+        Statement search = Prepared(*m_connection, "SELECT ID FROM tblImages" + WhereSql(&condition, parameters) + " ORDER BY ID",
+                                    parameters);
+        StatementScope scope(search);
+        while (search.Step()) {
+            if (!visit(search.Int(0)))
+                return;
+        }
+    }
+
+    std::optional<PlainRow> ReadRow(Key key) override
+    {
+        if (!m_readRow)
+            m_readRow = Statement(*m_connection, "SELECT " + PlainColumnList() + " FROM tblImages WHERE ID = ?1");
+        m_readRow.Bind(1, key);
+        StatementScope scope(m_readRow);
+        if (!m_readRow.Step())
+            return std::nullopt;
+        PlainRow row;
+        for (int i = 0; i < PlainColumnCount; ++i)
+            row[static_cast<std::size_t>(i)] = m_readRow.Value(i);
+        return row;
+    }
+
+    QVariant ReadThumbnail(Key key) override
+    {
+        if (!m_readThumbnail)
+            m_readThumbnail = Statement(*m_connection, "SELECT ThumbnailImage FROM tblThumbnails WHERE ID = ?1");
+        m_readThumbnail.Bind(1, key);
+        StatementScope scope(m_readThumbnail);
+        return m_readThumbnail.Step() ? m_readThumbnail.Value(0) : QVariant();
+    }
+
+    Key Insert(const ColumnValues& values) override
+    {
+        if (!m_insertRow) {
+            m_insertRow = Statement(*m_connection, "INSERT INTO tblImages (" + PlainColumnList() + ") VALUES (?, ?, ?, ?, ?, ?)");
+            // A thumbnail left behind under a reused ID by another program is replaced, not kept.
+            m_insertThumbnail = Statement(*m_connection, "INSERT OR REPLACE INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2)");
+        }
+        QVariant thumbnail;
+        for (const ColumnDef& column : Columns) {
+            const QVariant value = values[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
+            if (column.plainIndex < 0)
+                thumbnail = value;
+            else
+                m_insertRow.Bind(column.plainIndex + 1, value);
+        }
+        m_insertRow.Run();
+        const Key key = sqlite3_last_insert_rowid(m_connection->Handle());
+        m_insertThumbnail.Bind(1, key);
+        m_insertThumbnail.Bind(2, thumbnail);
+        m_insertThumbnail.Run();
+        return key;
+    }
+
+    void Rewrite(Key key, const ColumnValues& values) override
+    {
+        QByteArray assignments;
+        std::vector<QVariant> parameters;
+        for (const ColumnDef& column : Columns) {
+            const auto& value = values[static_cast<std::size_t>(ColumnIndex(column))];
+            if (column.plainIndex < 0 || !value)
+                continue;
+            assignments += (assignments.isEmpty() ? "" : ", ") + QByteArray(column.name) + " = ?";
+            parameters.push_back(*value);
+        }
+        parameters.push_back(QVariant::fromValue<qint64>(key));
+        Statement update = Prepared(
+            *m_connection, "UPDATE tblImages SET " + (assignments.isEmpty() ? QByteArray("ID = ID") : assignments) + " WHERE ID = ?",
+            parameters);
+        update.Run();
+        if (sqlite3_changes(m_connection->Handle()) == 0)
+            RecordGone();
+        const auto& thumbnail = values[static_cast<std::size_t>(ColumnIndex(ThumbnailColumn))];
+        if (!thumbnail)
+            return;
+        Statement upsert(*m_connection, "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2) "
+                                        "ON CONFLICT (ID) DO UPDATE SET ThumbnailImage = excluded.ThumbnailImage");
+        upsert.Bind(1, key);
+        upsert.Bind(2, *thumbnail);
+        upsert.Run();
+    }
+
+    void Remove(Key key) override
+    {
+        if (!m_deleteRow) {
+            // Both deletes are explicit: the foreign key's cascade depends on a per-connection pragma.
+            m_deleteThumbnail = Statement(*m_connection, "DELETE FROM tblThumbnails WHERE ID = ?1");
+            m_deleteRow = Statement(*m_connection, "DELETE FROM tblImages WHERE ID = ?1");
+        }
+        m_deleteThumbnail.Bind(1, key);
+        m_deleteThumbnail.Run();
+        m_deleteRow.Bind(1, key);
+        m_deleteRow.Run();
+        if (sqlite3_changes(m_connection->Handle()) == 0)
+            RecordGone();
+    }
+
+    bool InTransaction() const override { return m_connection->InTransaction(); }
+    void BeginWrite() override { m_connection->BeginWrite(); }
+    void Commit() override { m_connection->Execute("COMMIT"); }
+    void Rollback() noexcept override { sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
+
+    void BeginScope() override
+    {
+        const bool outermost = !m_connection->InTransaction();
+        m_connection->Execute("SAVEPOINT lumidex_write");
+        m_scopes.push_back(outermost);
+    }
+
+    void ReleaseScope() override
+    {
+        m_connection->Execute("RELEASE lumidex_write");
+        m_scopes.pop_back();
+    }
+
+    void RollbackScope() noexcept override
+    {
+        // An outermost scope whose release (commit) failed is still a transaction: end it whole.
+        const bool outermost = m_scopes.back();
+        m_scopes.pop_back();
+        sqlite3_exec(m_connection->Handle(), outermost ? "ROLLBACK" : "ROLLBACK TO lumidex_write; RELEASE lumidex_write",
+                     nullptr, nullptr, nullptr);
+    }
+
+    qint64 SizeInBytes() override
+    {
+        const QFileInfo file(m_connection->File());
+        if (!file.isFile())
+            Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(m_connection->File())));
+        return file.size();
+    }
+
+    void Compact() override
+    {
+        if (m_connection->InTransaction())
+            Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
+        if (!IntegrityOk(*m_connection))
+            Raise(IntegrityFailed, QStringLiteral("The file %1 failed its integrity check, so it was not compacted; "
+                                                  "it is unchanged.")
+                                       .arg(Quoted(m_connection->File())));
+        // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
+        // for it or are told the file is busy, and a crash part-way is rolled back on next open.
+        m_connection->Execute("VACUUM");
+    }
+
+private:
+    // The connection comes first so that it outlives every statement below.
+    std::unique_ptr<Connection> m_connection;
+    std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
+    Statement m_readRow;
+    Statement m_readThumbnail;
+    Statement m_insertRow;
+    Statement m_insertThumbnail;
+    Statement m_deleteRow;
+    Statement m_deleteThumbnail;
+};
+
+void CheckIsSqliteFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(file)));
+    if (info.isDir())
+        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(file)));
+    if (!info.isFile())
+        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(file)));
+    // SQLite would take an empty file for an empty database and write a schema into it.
+    if (info.size() == 0)
+        Raise(NotACatalogue, QStringLiteral("The file %1 is empty; it is not a Lumidex catalogue.").arg(Quoted(file)));
+    QFile handle(file);
+    if (!handle.open(QIODevice::ReadOnly))
+        Raise(DiskError, QStringLiteral("The file %1 cannot be opened.").arg(Quoted(file)));
+    static constexpr char Magic[] = "SQLite format 3";  // 16 bytes with its terminating zero
+    if (handle.read(sizeof Magic) != QByteArray(Magic, sizeof Magic))
+        Raise(NotADatabase, QStringLiteral("The file %1 is not a database.").arg(Quoted(file)));
+}
+
+qint64 ReadInteger(Connection& connection, const char* sql)
+{
+    Statement statement(connection, sql);
+    StatementScope scope(statement);
+    return statement.Step() ? statement.Int(0) : 0;
+}
+
+void CheckIsCatalogue(Connection& connection)
+{
+    const qint64 tables = ReadInteger(connection,
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND lower(name) IN ('tblimages', 'tblthumbnails')");
+    const qint64 applicationId = ReadInteger(connection, "PRAGMA application_id");
+    if (tables != 2 || applicationId != ApplicationId)
+        Raise(NotACatalogue, QStringLiteral("The file %1 is not a Lumidex catalogue.").arg(Quoted(connection.File())));
+}
+
+const char* const CreateSchemaSql = R"sql(
+CREATE TABLE tblImages (
+  ID             INTEGER PRIMARY KEY,
+  ImageName      TEXT NOT NULL,
+  ImageHeight    INTEGER,
+  ImageWidth     INTEGER,
+  ImageDate      DATETIME,
+  ThumbnailDate  DATETIME,
+  ThumbnailSize  INTEGER
+);
+CREATE TABLE tblThumbnails (
+  ID             INTEGER PRIMARY KEY REFERENCES tblImages (ID) ON DELETE CASCADE,
+  ThumbnailImage BLOB
+);
+CREATE INDEX tblImages_ImageName_ThumbnailSize ON tblImages (ImageName, ThumbnailSize);
+CREATE INDEX tblImages_ThumbnailSize ON tblImages (ThumbnailSize);
+PRAGMA application_id = 0x4C554D58;
+PRAGMA user_version = 1;
+)sql";
+
+void VacuumInto(Connection& source, const QString& destination)
+{
+    Statement vacuum(source, "VACUUM INTO ?1");
+    vacuum.Bind(1, QVariant(destination));
+    try {
+        vacuum.Run();
+    } catch (const EngineError& error) {
+        // Running out of room or failing to write concerns the copy, not the catalogue.
+        const int rc = error.Cause() & 0xff;
+        if (rc == SQLITE_FULL || rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY)
+            RaiseSqlite(rc, destination);
+        throw;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    CheckIsSqliteFile(file);
+    auto connection = Connection::Open(file, options.busyTimeout);
+    CheckIsCatalogue(*connection);
+    return std::make_unique<SqliteStore>(std::move(connection));
+}
+
+void Create(const QString& path, const StoreOptions& options)
+{
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    RefuseExisting(target);
+    QString temporary = TemporaryName(target);
+    while (!CreateExclusive(temporary, target.absoluteFilePath()))
+        temporary = TemporaryName(target);
+    FileInTheMaking made(temporary);
+    {
+        const auto connection = Connection::Open(temporary, options.busyTimeout, target.absoluteFilePath());
+        connection->Execute("BEGIN");
+        connection->Execute(CreateSchemaSql);
+        connection->Execute("COMMIT");
+    }
+    SyncToDisk(temporary, target.absoluteFilePath());
+    PutInPlace(temporary, target);
+}
+
+void CompactInto(const QString& source, const QString& destination, const StoreOptions& options)
+{
+    const QFileInfo target(QFileInfo(destination).absoluteFilePath());
+    RefuseExisting(target);
+    // Made empty and exclusively first (VACUUM INTO accepts an empty file), so that a failure
+    // removes only a file this call created.
+    if (!CreateExclusive(target.absoluteFilePath(), target.absoluteFilePath()))
+        RefuseExisting(target);
+    FileInTheMaking copy(target.absoluteFilePath());
+    {
+        CheckIsSqliteFile(QFileInfo(source).absoluteFilePath());
+        const auto catalogue = Connection::Open(QFileInfo(source).absoluteFilePath(), options.busyTimeout);
+        CheckIsCatalogue(*catalogue);
+        VacuumInto(*catalogue, copy.File());
+    }
+    {
+        const auto compacted = Connection::Open(copy.File(), options.busyTimeout);
+        if (!IntegrityOk(*compacted)) {
+            Raise(IntegrityFailed, QStringLiteral("The compacted copy of %1 failed its integrity check and was "
+                                                  "removed; the catalogue itself is unchanged.")
+                                       .arg(Quoted(QFileInfo(source).absoluteFilePath())));
+        }
+    }
+    SyncToDisk(copy.File(), copy.File());
+    SyncFolder(copy.File());
+    copy.Keep();
+}
+
+} // namespace lumidex::engine::sqlite

@@ -1,0 +1,20 @@
+// The SQLite file store: a catalogue that is one SQLite file. Private to the engine; reached
+// only through the store factory.
+#pragma once
+
+#include "CheckReport.h"
+#include "store/Store.h"
+#include "store/StoreFactory.h"
+
+#include <memory>
+
+namespace lumidex::engine::sqlite {
+
+std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options);
+void Create(const QString& path, const StoreOptions& options);
+CheckReport Check(const QString& path, const StoreOptions& options);
+// Writes a compacted copy of the catalogue at `source` to `destination`, which must not exist;
+// the copy is checked and on disk before this returns.
+void CompactInto(const QString& source, const QString& destination, const StoreOptions& options);
+
+} // namespace lumidex::engine::sqlite
