@@ -4,8 +4,10 @@
 //
 // The record is made from the chosen picture itself (its own path, scaled from its source to the
 // size class read now), never from whatever the picture control shows since, and it is written
-// in one transaction: a failure leaves the catalogue with exactly the records it had.
+// in one transaction, together with the search for the record to rewrite: a failure leaves the
+// catalogue with exactly the records it had.
 #include "frmDataBase.h"
+#include "CatalogueRecords.h"
 #include "ThumbnailRules.h"
 
 #include <QComboBox>
@@ -71,15 +73,19 @@ void frmDataBase::cmdStore_Click()
     timer.Step("scale and encode");
 
     OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
-    if (m_openFailed || !rsImages)
+    if (m_openFailed || !rsImages || !dbImages)
         return;  // the opening has said why
     timer.Step("open whole table");
 
     bool stored = false;
     try {
         {
-            Transaction transaction(*rsImages);
-            const bool found = FindImage(record->imageName, record->thumbnailSize);
+            Transaction transaction(*dbImages);
+            // Opened again under the write lock, so that the search sees every record another
+            // program committed before it; a failed search ends Store instead of adding a second
+            // record of the same picture.
+            rsImages = dbImages->OpenRecordset(QString::fromLatin1(QueryAllImages));
+            const bool found = FindRecord(*rsImages, record->imageName, record->thumbnailSize);
             timer.Step("write: find");
             StoreThumbnail(!found, *record);
             timer.Step("write: store");

@@ -5,10 +5,16 @@
 #include "CatalogueConditions.h"
 #include "WindowHarness.h"
 
+#include "CatalogueRecords.h"
+#include "DBEngine.h"
 #include "PictureSource.h"
 
 #include <QFileInfo>
 #include <QLocale>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -522,6 +528,45 @@ private slots:
         ui.click("cmdStore");
         QCOMPARE(ui.messages(), QStringList());
         QCOMPARE(ReadRecords(catalogue)[1].thumbnailDate, Today());
+        QCOMPARE(ui.counter(), QStringLiteral("2/2"));
+    }
+
+    // Another program stores the same picture while Store waits for the write lock: Store
+    // rewrites that record instead of adding a second one beside it.
+    void recordStoredMeanwhileByAnotherProgramIsRewritten()
+    {
+        const QString chosen = picture("a.jpg");
+        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100)});
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(chosen);
+        std::atomic<bool> holding = false;
+        QString otherFailure;
+        std::thread otherProgram([&] {
+            try {
+                Database other = DBEngine().OpenDatabase(catalogue);
+                Transaction transaction(other);
+                StoreRecord(other, {chosen, 1, 1, Today(), Today(), 100, QByteArray("x")});
+                holding = true;
+                // Store opens its record source now and then waits here for the lock.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                transaction.Commit();
+            } catch (const Error& error) {
+                otherFailure = error.Description();
+                holding = true;
+            }
+        });
+        while (!holding)
+            std::this_thread::yield();
+        ui.click("cmdStore");
+        otherProgram.join();
+
+        QCOMPARE(otherFailure, QString());
+        QCOMPARE(ui.messages(), QStringList());
+        const auto records = ReadRecords(catalogue);
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[1].imageName, chosen);
+        QCOMPARE(records[1].imageWidth, 400);
         QCOMPARE(ui.counter(), QStringLiteral("2/2"));
     }
 
