@@ -86,6 +86,8 @@ private slots:
     void secondRunRewritesEveryRecord();
     void samePictureTwiceInOneRunIsStoredOnce();
     void rewritesOnlyTheFirstOfTwoEqualKeys();
+    void namesFindOnlyThemselves_data();
+    void namesFindOnlyThemselves();
     void skipsAndNamesUnreadableFiles_data();
     void skipsAndNamesUnreadableFiles();
     void namesThatAreNotUtf8AreSkippedAndCounted();
@@ -222,6 +224,58 @@ void tst_tool_add::rewritesOnlyTheFirstOfTwoEqualKeys()
     QVERIFY(after[1].thumbnailDate != old);
     QCOMPARE(after[2].imageWidth, qint16(2));
     QCOMPARE(after[2].thumbnailImage, before[2].thumbnailImage);
+}
+
+void tst_tool_add::namesFindOnlyThemselves_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("decoy");   // another picture's record a name must not reach
+    QTest::addColumn<bool>("stored");     // the picture has a record already, to be rewritten
+
+    QTest::newRow("%2 beside a picture at the size class") << "x%2.jpg" << "x100.jpg" << false;
+    QTest::newRow("%1") << "y%1.jpg" << "y100.jpg" << false;
+    QTest::newRow("%L1") << "z%L1.jpg" << "z100.jpg" << false;
+    QTest::newRow("%1 and %2, stored before") << "w%1%2.jpg" << "w100100.jpg" << true;
+    QTest::newRow("a quote and %2") << "o'%2.jpg" << "o'100.jpg" << true;
+    QTest::newRow("both quotes, stored before") << "it's \"q\".jpg" << "its q.jpg" << true;
+    QTest::newRow("brackets and parentheses") << "[a] (b).jpg" << "a b.jpg" << true;
+    QTest::newRow("a percent sign alone") << "100%.jpg" << "100.jpg" << true;
+}
+
+// The key search finds a picture's own record and nothing else, whatever its name holds, in the
+// tool and in the window alike.
+void tst_tool_add::namesFindOnlyThemselves()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, decoy);
+    QFETCH(bool, stored);
+
+    const QString source = picture(QStringLiteral("pictures/") + fileName);
+    const QDateTime old(QDate(2003, 3, 3), QTime());
+    std::vector<FixtureRecord> earlier{{path(QStringLiteral("pictures/") + decoy), 7, 7, old, old, 100, {}, 0}};
+    if (stored)
+        earlier.push_back({source, 1, 1, old, old, 100, {}, 0});
+    const QString byTool = MakeCatalogue(path("tool.mdb"), earlier);
+    const QString byWindow = MakeCatalogue(path("window.mdb"), earlier);
+    const std::vector<FixtureRecord> before = ReadRecords(byTool);
+
+    const ToolRun run = RunTool({"add", byTool, "--size", "100", source});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+    StoreWithWindow(byWindow, source, 100);
+    if (QTest::currentTestFailed())
+        return;
+
+    for (const QString& catalogue : {byTool, byWindow}) {
+        const std::vector<FixtureRecord> after = ReadRecords(catalogue);
+        QCOMPARE(after.size(), std::size_t(2));
+        QCOMPARE(after[0].imageName, before[0].imageName);
+        QCOMPARE(after[0].imageWidth, qint16(7));
+        QCOMPARE(after[0].thumbnailImage, before[0].thumbnailImage);
+        QCOMPARE(after[1].imageName, source);
+        QCOMPARE(after[1].imageWidth, qint16(320));
+        if (stored)
+            QCOMPARE(after[1].id, before[1].id);
+    }
 }
 
 void tst_tool_add::skipsAndNamesUnreadableFiles_data()
