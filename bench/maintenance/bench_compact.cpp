@@ -1,6 +1,8 @@
 // bench-compact: Compact Database of a large catalogue with half its records deleted, from the
-// click to the compacted catalogue reopened, beside the bare sqlite3 shell running VACUUM INTO on
-// the same file plus a sync of the copy, in the same run (goal: within 1.2 times the shell).
+// click to the compacted catalogue reopened, beside the bare sqlite3 shell running VACUUM in place
+// on a copy of the same file (goal: within 1.2 times the shell), and beside the shell making a
+// compacted copy with VACUUM INTO, checking and syncing it: the copy-and-rename way, whose
+// rename is the part other programs could not survive.
 // Usage: bench-compact [folder] [records]; 100,000 records of 8,000 bytes (about 800 MB) unless
 // told otherwise. The catalogue is made there on first use.
 #include "BenchSupport.h"
@@ -54,8 +56,19 @@ void Shell(const QStringList& arguments)
         qFatal("sqlite3 failed: %s", shell.readAllStandardError().constData());
 }
 
-// VACUUM INTO and a sync of the copy; with `check`, also the integrity check Compact Database
-// runs on its copy before putting it in place.
+// In place on `catalogue`; with `check`, the integrity check first, as Compact Database does.
+double ShellVacuum(const QString& catalogue, bool check)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (check)
+        Shell({catalogue, QStringLiteral("PRAGMA integrity_check")});
+    Shell({catalogue, QStringLiteral("VACUUM")});
+    return Milliseconds(timer);
+}
+
+// VACUUM INTO and a sync of the copy; with `check`, also an integrity check of the copy, as a
+// copy must pass before it may replace the catalogue.
 double ShellVacuumInto(const QString& catalogue, const QString& copy, bool check)
 {
     QFile::remove(copy);
@@ -89,12 +102,17 @@ int main(int argc, char** argv)
     QStringList bestSteps;
     std::vector<double> shell;
     std::vector<double> shellChecked;
+    std::vector<double> copyAndCheck;
     std::vector<double> ours;
     qint64 sizeAfter = 0;
+    const QString copy = QDir(folder).filePath(QStringLiteral("compact-shell.mdb"));
     for (int attempt = 0; attempt < Runs; ++attempt) {
         FreshCopy(half, run);
-        shell.push_back(ShellVacuumInto(run, QDir(folder).filePath(QStringLiteral("compact-shell.mdb")), false));
-        shellChecked.push_back(ShellVacuumInto(run, QDir(folder).filePath(QStringLiteral("compact-shell.mdb")), true));
+        copyAndCheck.push_back(ShellVacuumInto(run, copy, true));
+        shell.push_back(ShellVacuum(run, false));
+        FreshCopy(half, run);
+        shellChecked.push_back(ShellVacuum(run, true));
+        FreshCopy(half, run);
 
         WindowHarness ui;
         ui.open(run);
@@ -113,15 +131,18 @@ int main(int argc, char** argv)
     }
     QFile::remove(run);
 
-    const double bestShell = *std::min_element(shell.begin(), shell.end());
-    const double bestOurs = *std::min_element(ours.begin(), ours.end());
+    const auto best = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+    const double bestOurs = best(ours);
     std::printf("Compact Database of %d records, half deleted: %.0f MB -> %.0f MB (best of %d):\n", records,
                 static_cast<double>(sizeBefore) / 1e6, static_cast<double>(sizeAfter) / 1e6, Runs);
-    std::printf("  Compact Database, click to reopened  %8.0f ms\n", bestOurs);
+    std::printf("  Compact Database in place, click to reopened  %8.0f ms\n", bestOurs);
     for (const QString& line : bestSteps)
         std::printf("    %s\n", qPrintable(line));
-    std::printf("  sqlite3 shell VACUUM INTO + fsync    %8.0f ms   ours/shell %.2f   goal 1.20\n", bestShell, bestOurs / bestShell);
-    const double bestChecked = *std::min_element(shellChecked.begin(), shellChecked.end());
-    std::printf("  the same + integrity check of copy   %8.0f ms   ours/shell %.2f\n", bestChecked, bestOurs / bestChecked);
+    std::printf("  sqlite3 shell VACUUM in place                 %8.0f ms   ours/shell %.2f   goal 1.20\n", best(shell),
+                bestOurs / best(shell));
+    std::printf("  the same after an integrity check             %8.0f ms   ours/shell %.2f\n", best(shellChecked),
+                bestOurs / best(shellChecked));
+    std::printf("  copy and rename: VACUUM INTO, check, fsync    %8.0f ms   ours/copy  %.2f\n", best(copyAndCheck),
+                bestOurs / best(copyAndCheck));
     return 0;
 }

@@ -126,7 +126,6 @@ private:
     void cmdDeleteAll_Click();
     void cmdCompactDatabase_Click();
     bool CompactDatabase();
-    static bool bFileExists(const QString& sFileName);
 
     Prompts& m_prompts;
     CommonDialog cdlOpenFile;

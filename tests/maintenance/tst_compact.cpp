@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(ui.counter(), QStringLiteral("1/300"));
     }
 
-    // Run as a user who may write the catalogue but not its folder, where the copy would go.
+    // Run as a user who may write the catalogue but not its folder, where its journal would go.
     void folderNotWritable()
     {
         const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(5));
@@ -214,7 +214,7 @@ private slots:
             catalogue);
         QVERIFY2(output.count(QStringLiteral("message caption=")) == 1, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("not compacted")), qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral(".cat.mdb.lumidex-compact")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("'%1' is read-only").arg(catalogue)), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("text=\"1/5\"")), qPrintable(output));
         QCOMPARE(FileBytes(catalogue), before);
         QCOMPARE(FolderEntries(m_dir.path()), (QStringList{QStringLiteral("cat.mdb"), QStringLiteral("steps.scn")}));
