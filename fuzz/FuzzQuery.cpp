@@ -5,6 +5,7 @@
 
 #include "LumidexError.h"
 #include "Query.h"
+#include "store/sqlite/SqliteStore.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ namespace {
 void CheckSql(const lumidex::engine::Condition& condition)
 {
     std::vector<QVariant> parameters;
-    const QByteArray sql = lumidex::engine::ConditionSql(condition, parameters);
+    const QByteArray sql = lumidex::engine::sqlite::ConditionSql(condition, parameters);
     if (std::size_t(sql.count('?')) != parameters.size())
         std::abort();
 }

@@ -377,6 +377,13 @@ void VacuumInto(Connection& source, const QString& destination)
 
 } // namespace
 
+QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters)
+{
+    QByteArray sql;
+    AppendCondition(condition, sql, parameters);
+    return sql;
+}
+
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
 {
     const QString file = QFileInfo(path).absoluteFilePath();

@@ -10,6 +10,9 @@
 
 namespace lumidex::engine::sqlite {
 
+// The SQL of a condition; its literals are appended to `parameters` in the order of their `?`.
+QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters);
+
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options);
 void Create(const QString& path, const StoreOptions& options);
 CheckReport Check(const QString& path, const StoreOptions& options);
