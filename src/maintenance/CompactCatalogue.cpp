@@ -94,8 +94,8 @@ bool frmDataBase::CompactDatabase()
         LogStep(timer, "check and compact in place");
     } catch (const Error& error) {
         MsgBox(QStringLiteral("The catalogue was not compacted; it is as it was.\n\n%1").arg(error.Description()));
-        bReopenDatabase = true;
-        mnuFileOpen_Click();
+        // Reopened quietly: when the same cause stops that too, the message above has said why.
+        RecoverAfterFailure(true);
         return false;
     }
     YieldToWindowSystem();

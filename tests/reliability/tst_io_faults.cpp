@@ -198,7 +198,6 @@ private slots:
         }
         qInfo("%s: faults injected: %s", qPrintable(command), qPrintable(tried.join(QStringLiteral(", "))));
         QEXPECT_FAIL("Store, the disk stays broken", "each step that shows the catalogue again says the cause once more", Abort);
-        QEXPECT_FAIL("Compact Database, the disk stays broken", "the reopening repeats the cause of a failed compaction", Abort);
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(u'\n')));
     }
 
