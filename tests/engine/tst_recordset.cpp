@@ -1,9 +1,12 @@
-// The record source over real catalogue files: moves at the ends of 0, 1, 2 and many records,
+// The record source over real catalogues: moves at the ends of 0, 1, 2 and many records,
 // after deletes and additions; field types as stored by this and by other programs; writes,
-// FindFirst, transactions and what a failed write leaves behind.
+// FindFirst, transactions and what a failed write leaves behind. Runs on catalogue files, or
+// with LUMIDEX_TEST_STORE=server on catalogues in schemas of the test server.
 #include "CatalogueFixture.h"
 #include "EngineTestSupport.h"
+#include "TestServer.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,9 +18,49 @@ using namespace lumidex::EngineErrorNumber;
 
 namespace {
 
+bool OnServer()
+{
+    return qEnvironmentVariable("LUMIDEX_TEST_STORE") == QLatin1String("server");
+}
+
+// The schemas of the server catalogues made so far, by their URIs.
+std::vector<std::unique_ptr<TestDatabase>>& ServerCatalogues()
+{
+    static std::vector<std::unique_ptr<TestDatabase>> catalogues;
+    return catalogues;
+}
+
+TestDatabase& ServerCatalogue(const QString& uri)
+{
+    for (const auto& catalogue : ServerCatalogues()) {
+        if (catalogue->Uri() == uri)
+            return *catalogue;
+    }
+    qFatal("no server catalogue %s", qPrintable(uri));
+}
+
+// Another program's SQL on a server: the same statements with the server's quoting, and the
+// file's failing triggers as PostgreSQL writes them.
+QString ServerSql(QString sql)
+{
+    static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (\\w+) ON (\\w+) BEGIN .*END$"));
+    if (const auto match = trigger.match(sql); match.hasMatch()) {
+        return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'injected'; "
+                              "END$$; CREATE TRIGGER %1 BEFORE %2 ON \"%3\" FOR EACH ROW EXECUTE FUNCTION %1()")
+            .arg(match.captured(1), match.captured(2), match.captured(3));
+    }
+    static const QRegularExpression names(QStringLiteral("\\b(tblImages|tblThumbnails|ID)\\b"));
+    return sql.replace(names, QStringLiteral("\"\\1\""));
+}
+
 // Runs raw SQL on a catalogue, as another program would.
 void Raw(const QString& path, const QString& sql, const QVariant& parameter = {})
 {
+    if (IsServer(path)) {
+        QVERIFY(!parameter.isValid());
+        QCOMPARE(ServerCatalogue(path).Sql(ServerSql(sql)), QString());
+        return;
+    }
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
@@ -36,6 +79,8 @@ void Raw(const QString& path, const QString& sql, const QVariant& parameter = {}
 
 qint64 RawCount(const QString& path, const char* sql)
 {
+    if (IsServer(path))
+        return ServerCatalogue(path).Value(ServerSql(QString::fromLatin1(sql))).toLongLong();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -54,14 +99,23 @@ class tst_Recordset : public QObject {
 private:
     QTemporaryDir m_dir;
     int m_files = 0;
+    // A catalogue file, or a schema of the test server, for the store under test.
+    QString NewLocator()
+    {
+        if (!OnServer())
+            return m_dir.filePath(QStringLiteral("c%1.mdb").arg(++m_files));
+        ServerCatalogues().push_back(std::make_unique<TestDatabase>());
+        return ServerCatalogues().back()->Uri();
+    }
     QString NewCatalogue(int count, const std::vector<qint16>& sizes = {100})
     {
-        return MakeCatalogue(m_dir.filePath(QStringLiteral("c%1.mdb").arg(++m_files)), NumberedRecords(count, sizes));
+        return MakeCatalogue(NewLocator(), NumberedRecords(count, sizes));
     }
     void RunStep(Recordset& rs, const QString& step, int& added);
     void CheckState(Recordset& rs, const QString& expected);
 
 private slots:
+    void cleanupTestCase() { ServerCatalogues().clear(); }
     void cursor_data();
     void cursor();
     void storedValues_data();
@@ -217,6 +271,8 @@ void tst_Recordset::storedValues()
     QFETCH(QString, column);
     QFETCH(QVariant, stored);
     QFETCH(QVariant, expected);
+    if (OnServer())
+        QSKIP("a server's columns hold values of their own type only");
     const QString path = NewCatalogue(1);
     Raw(path, QStringLiteral("UPDATE tblImages SET %1 = ?").arg(column), stored);
     Database db = DBEngine().OpenDatabase(path);
@@ -446,7 +502,7 @@ void tst_Recordset::findFirst()
     QFETCH(int, position);
     auto records = NumberedRecords(10, {60, 100});
     records[8].imageName = records[9].imageName = records[2].imageName;
-    const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("find%1.mdb").arg(++m_files)), records);
+    const QString path = MakeCatalogue(NewLocator(), records);
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset(query);
     rs.MoveNext();
@@ -464,6 +520,8 @@ void tst_Recordset::findFirstAfterKeyReuse()
 {
     // Another program deletes the highest record; this record source's next addition then gets
     // that ID again, so its keys are no longer strictly ascending.
+    if (OnServer())
+        QSKIP("a server never gives an ID twice");
     const QString path = NewCatalogue(5);
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset("Select * from tblImages");

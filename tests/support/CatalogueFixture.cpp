@@ -3,6 +3,8 @@
 #include "CatalogueFixture.h"
 
 #include "DBEngine.h"
+#include "PictureFactory.h"
+#include "TestServer.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -92,9 +94,23 @@ QDateTime ColumnDate(sqlite3_stmt* stmt, int column)
 
 } // namespace
 
+bool IsServer(const QString& locator)
+{
+    return locator.startsWith(QLatin1StringView("postgresql://")) || locator.startsWith(QLatin1StringView("postgres://"));
+}
+
 QString MakeCatalogue(const QString& path, const std::vector<FixtureRecord>& records)
 {
     DBEngine().CreateCatalogue(path);
+    if (IsServer(path)) {
+        std::vector<FixtureRecord> filled = records;
+        for (std::size_t i = 0; i < filled.size(); ++i) {
+            if (filled[i].thumbnailImage.isEmpty())
+                filled[i].thumbnailImage = SmallJpeg(static_cast<int>(i + 1));
+        }
+        FillServerCatalogue(path, filled);
+        return path;
+    }
     const Db db = OpenRaw(path, SQLITE_OPEN_READWRITE);
     Exec(db.get(), "BEGIN", path);
     const Stmt image = Prepare(db.get(),
@@ -151,6 +167,8 @@ std::vector<FixtureRecord> NumberedRecords(int count, const std::vector<qint16>&
 
 std::vector<FixtureRecord> ReadRecords(const QString& path)
 {
+    if (IsServer(path))
+        return ReadServerRecords(path);
     const Db db = OpenRaw(path, SQLITE_OPEN_READONLY);
     const Stmt stmt = Prepare(db.get(),
         "SELECT i.ID, i.ImageName, i.ImageHeight, i.ImageWidth, i.ImageDate, i.ThumbnailDate, i.ThumbnailSize, "
@@ -177,6 +195,8 @@ std::vector<FixtureRecord> ReadRecords(const QString& path)
 
 bool IntegrityOk(const QString& path)
 {
+    if (IsServer(path))
+        return DBEngine().Check(path).verdict == Verdict::Sound;
     const Db db = OpenRaw(path, SQLITE_OPEN_READONLY);
     const Stmt stmt = Prepare(db.get(), "PRAGMA integrity_check", path);
     return sqlite3_step(stmt.get()) == SQLITE_ROW

@@ -23,6 +23,8 @@ struct FixtureRecord {
     qint64 id = 0;              // filled in by ReadRecords
 };
 
+// True for a catalogue on a server (a postgresql:// address), which the fixtures below also take.
+bool IsServer(const QString& locator);
 // Creates `path` as a catalogue holding `records` in order (IDs 1..n). Returns `path`.
 QString MakeCatalogue(const QString& path, const std::vector<FixtureRecord>& records = {});
 // "/pictures/picNNNNN.jpg", the name of record `number` of NumberedRecords.

@@ -30,6 +30,13 @@ inline constexpr int NumericOverflow = 3349;        // a value outside its colum
 inline constexpr int ObjectClosed = 3420;           // an object used after Close
 inline constexpr int DataTypeConversion = 3421;     // a value that cannot become its column's type
 inline constexpr int IntegrityFailed = 3500;        // a catalogue that fails the integrity check before compaction
+// A catalogue on a PostgreSQL server
+inline constexpr int LoginFailed = 3029;            // the server refused the user name or password
+inline constexpr int FormatTooNew = 3041;           // a catalogue of a newer format version than this program's
+inline constexpr int InvalidLocator = 3055;         // a server address libpq cannot read
+inline constexpr int PermissionDenied = 3112;       // the user may not read the catalogue
+inline constexpr int ServerUnavailable = 3151;      // server unreachable, refusing, or gone mid-command
+inline constexpr int ServerTimeout = 3234;          // the server cancelled a statement that ran too long
 } // namespace EngineErrorNumber
 
 class EngineError : public Error {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 namespace lumidex {
 
@@ -23,15 +22,9 @@ public:
     }
     // As given: a path (relative ones are taken from the working directory) or a URI.
     const QString& Text() const { return m_text; }
-    // As it may be shown: a server address loses any password it carries.
-    QString Shown() const
-    {
-        if (GetKind() == Kind::File)
-            return m_text;
-        QUrl url(m_text);
-        url.setPassword({});
-        return url.toString();
-    }
+    // As it may be shown: a server address loses any password it carries, in its user part or
+    // as a password= parameter.
+    QString Shown() const;
 
 private:
     QString m_text;

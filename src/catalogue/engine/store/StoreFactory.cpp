@@ -1,43 +1,33 @@
-// Picks the store a locator names. Only the file store exists so far; a server address is
-// refused with a clear message until a server store is added here.
+// Picks the store a locator names: an SQLite file for a path, the PostgreSQL store for a
+// postgresql:// address.
 #include "store/StoreFactory.h"
 
 #include "Failure.h"
+#include "store/postgres/PostgresStore.h"
 #include "store/sqlite/SqliteStore.h"
 
 #include <QFileInfo>
 
 namespace lumidex::engine {
 
-namespace {
-
-[[noreturn]] void NoServerStore(const Locator& locator)
-{
-    Raise(EngineErrorNumber::OperationNotSupported,
-          QStringLiteral("The catalogue %1 is on a server, and this program cannot reach catalogue servers.")
-              .arg(Quoted(locator.Shown())));
-}
-
-} // namespace
-
 std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        NoServerStore(locator);
+        return pg::Open(locator.Text());
     return sqlite::Open(locator.Text(), options);
 }
 
 void CreateStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        NoServerStore(locator);
+        return pg::Create(locator.Text());
     sqlite::Create(locator.Text(), options);
 }
 
 CheckReport CheckStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        NoServerStore(locator);
+        return pg::Check(locator.Text());
     return sqlite::Check(locator.Text(), options);
 }
 

@@ -1,0 +1,466 @@
+// The libpq side of the server store: connecting with our defaults (a connect timeout, UTF-8),
+// statements with bound parameters, values decoded from text or binary results, and the mapping
+// of libpq and server failures to the engine's numbers and to texts that name the server and the
+// database but never the password.
+#include "PgConnection.h"
+
+#include "Failure.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QtEndian>
+
+#include <limits>
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <optional>
+#include <cstring>
+
+namespace lumidex::engine::pg {
+
+using namespace EngineErrorNumber;
+
+namespace {
+
+// Type OIDs of the values the catalogue holds (pg_type.h is a server header).
+constexpr Oid BoolOid = 16;
+constexpr Oid ByteaOid = 17;
+constexpr Oid Int8Oid = 20;
+constexpr Oid Int2Oid = 21;
+constexpr Oid Int4Oid = 23;
+constexpr Oid Float8Oid = 701;
+constexpr Oid TimestampOid = 1114;
+
+constexpr qint64 MicrosecondsPerSecond = 1000000;
+
+QString FirstLine(const char* text)
+{
+    return QString::fromUtf8(text).section(u'\n', 0, 0).trimmed();
+}
+
+// A binary timestamp counts microseconds from 2000-01-01 00:00:00, with no time zone.
+QVariant BinaryTimestamp(const char* bytes)
+{
+    const qint64 micro = qFromBigEndian<qint64>(bytes);
+    if (micro == std::numeric_limits<qint64>::max() || micro == std::numeric_limits<qint64>::min())
+        return QString::fromLatin1(micro > 0 ? "infinity" : "-infinity");
+    constexpr qint64 SecondsPerDay = 86400;
+    qint64 seconds = micro / MicrosecondsPerSecond;
+    if (micro % MicrosecondsPerSecond < 0)
+        --seconds;
+    qint64 days = seconds / SecondsPerDay;
+    if (seconds % SecondsPerDay < 0)
+        --days;
+    const QDate date = QDate(2000, 1, 1).addDays(days);
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds - days * SecondsPerDay));
+    // Naive on both sides: no time zone may move a stored time that falls in a DST gap.
+    return date.toString(u"yyyy-MM-dd") + u'T' + time.toString(u"HH:mm:ss");
+}
+
+// The text form of a timestamp is 'yyyy-MM-dd HH:mm:ss[.ffffff]'; the engine's is with a T.
+QString TextTimestamp(QString text)
+{
+    if (text.size() >= 19 && text[10] == u' ') {
+        text[10] = u'T';
+        text.truncate(19);
+    }
+    return text;
+}
+
+QVariant BinaryValue(Oid type, const char* bytes, int length)
+{
+    switch (type) {
+    case BoolOid:
+        return qint64(bytes[0] != 0);
+    case Int2Oid:
+        return qint64(qFromBigEndian<qint16>(bytes));
+    case Int4Oid:
+        return qint64(qFromBigEndian<qint32>(bytes));
+    case Int8Oid:
+        return qFromBigEndian<qint64>(bytes);
+    case Float8Oid: {
+        const quint64 raw = qFromBigEndian<quint64>(bytes);
+        double value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+    case TimestampOid:
+        return BinaryTimestamp(bytes);
+    case ByteaOid:
+        return QByteArray(bytes, length);
+    default:
+        return QString::fromUtf8(bytes, length);
+    }
+}
+
+QVariant TextValue(Oid type, const char* text, int length)
+{
+    switch (type) {
+    case BoolOid:
+        return qint64(text[0] == 't');
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+        return QByteArray::fromRawData(text, length).toLongLong();
+    case Float8Oid:
+        return QByteArray::fromRawData(text, length).toDouble();
+    case TimestampOid:
+        return TextTimestamp(QString::fromUtf8(text, length));
+    case ByteaOid: {
+        size_t size = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        QByteArray bytes(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(size));
+        PQfreemem(raw);
+        return bytes;
+    }
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+QString ServerName(const PGconn* connection)
+{
+    const QString host = QString::fromUtf8(PQhost(connection));
+    const QString port = QString::fromUtf8(PQport(connection));
+    return port.isEmpty() ? host : host + u':' + port;
+}
+
+bool Mentions(const QString& message, const char* text)
+{
+    return message.contains(QLatin1StringView(text), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void Result::Clear::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+Result::Result(pg_result* result) : m_result(result) {}
+
+int Result::Rows() const
+{
+    return PQntuples(m_result.get());
+}
+
+int Result::Columns() const
+{
+    return PQnfields(m_result.get());
+}
+
+bool Result::IsNull(int row, int column) const
+{
+    return PQgetisnull(m_result.get(), row, column) != 0;
+}
+
+QVariant Result::Value(int row, int column) const
+{
+    PGresult* result = m_result.get();
+    if (PQgetisnull(result, row, column))
+        return {};
+    const char* bytes = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    const Oid type = PQftype(result, column);
+    return PQfformat(result, column) == 1 ? BinaryValue(type, bytes, length) : TextValue(type, bytes, length);
+}
+
+qint64 Result::Int(int row, int column) const
+{
+    return Value(row, column).toLongLong();
+}
+
+QString Result::Text(int row, int column) const
+{
+    return Value(row, column).toString();
+}
+
+bool Result::Bool(int row, int column) const
+{
+    return Value(row, column).toLongLong() != 0;
+}
+
+qint64 Result::Affected() const
+{
+    return QByteArray(PQcmdTuples(m_result.get())).toLongLong();
+}
+
+Params& Params::Null()
+{
+    m_values.emplace_back();
+    m_null.push_back(true);
+    m_binary.push_back(0);
+    return *this;
+}
+
+Params& Params::Int(qint64 value)
+{
+    m_values.push_back(QByteArray::number(value));
+    m_null.push_back(false);
+    m_binary.push_back(0);
+    return *this;
+}
+
+Params& Params::Text(const QString& value)
+{
+    // libpq sends text parameters as C strings, and PostgreSQL text cannot hold a zero character.
+    if (value.contains(QChar(u'\0')))
+        Raise(DataTypeConversion, QStringLiteral("A text holding the character NUL cannot be stored or searched for on a server."));
+    m_values.push_back(value.toUtf8());
+    m_null.push_back(false);
+    m_binary.push_back(0);
+    return *this;
+}
+
+Params& Params::Bytes(const QByteArray& value)
+{
+    m_values.push_back(value);
+    m_null.push_back(false);
+    m_binary.push_back(1);
+    return *this;
+}
+
+Params& Params::Stored(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return Null();
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+        return Int(value.toLongLong());
+    case QMetaType::Double:
+        m_values.push_back(QByteArray::number(value.toDouble(), 'g', 17));
+        m_null.push_back(false);
+        m_binary.push_back(0);
+        return *this;
+    case QMetaType::QByteArray:
+        return Bytes(value.toByteArray());
+    default:
+        return Text(value.toString());
+    }
+}
+
+void PgConnection::Finish::operator()(pg_conn* connection) const
+{
+    PQfinish(connection);
+}
+
+PgConnection::PgConnection(const ServerLocator& locator) : m_locator(locator)
+{
+    Connect();
+}
+
+PgConnection::~PgConnection() = default;
+
+void PgConnection::Connect()
+{
+    // The URI's own connect_timeout, placed after ours, wins; client_encoding after it is fixed,
+    // because every text the engine sends and reads is UTF-8.
+    const std::array<const char*, 5> keywords{"connect_timeout", "fallback_application_name", "dbname",
+                                              "client_encoding", nullptr};
+    const std::array<const char*, 5> values{"10", "lumidex", m_locator.ConnectionUri().constData(), "UTF8", nullptr};
+    m_connection.reset(PQconnectdbParams(keywords.data(), values.data(), 1));
+    ++m_roundTrips;
+    m_server = ServerName(m_connection.get());
+    m_database = QString::fromUtf8(PQdb(m_connection.get()));
+    m_named = QStringLiteral("the catalogue '%1' on the server '%2'").arg(m_database, m_server);
+    if (PQstatus(m_connection.get()) != CONNECTION_OK)
+        FailConnect();
+    // The server's notices (VACUUM's, a cascade's) are not for the person; libpq would print them.
+    PQsetNoticeProcessor(m_connection.get(), [](void*, const char*) {}, nullptr);
+    SelectSchema();
+}
+
+void PgConnection::SelectSchema()
+{
+    const QString wanted = m_locator.Schema();
+    Params params;
+    params.Text(wanted);
+    // With schema= the search path becomes exactly that schema; without it the URI's options or
+    // the role's settings decide, and the catalogue is in the first schema of the path.
+    const Result result = Exec("SELECT CASE WHEN $1 = '' THEN current_schema() "
+                               "ELSE (SELECT nspname FROM pg_namespace WHERE nspname = $1) END, "
+                               "CASE WHEN $1 = '' THEN NULL ELSE set_config('search_path', quote_ident($1), false) END, "
+                               "(SELECT oid::bigint FROM pg_namespace WHERE nspname = "
+                               "CASE WHEN $1 = '' THEN current_schema() ELSE $1 END)",
+                               params);
+    m_schema = result.IsNull(0, 0) ? QString() : result.Text(0, 0);
+    m_schemaId = result.Int(0, 2);
+    if (m_schema.isEmpty() && !wanted.isEmpty())
+        m_schema = wanted;
+    if (!wanted.isEmpty() || m_schema != u"public")
+        m_named = QStringLiteral("the catalogue '%1' (schema '%2') on the server '%3'").arg(m_database, m_schema, m_server);
+    if (result.IsNull(0, 0)) {
+        Raise(FileNotFound, wanted.isEmpty()
+                                ? QStringLiteral("The database '%1' on the server '%2' has no schema to hold a catalogue: "
+                                                 "its search path names none that exists.").arg(m_database, m_server)
+                                : QStringLiteral("The database '%1' on the server '%2' has no schema '%3'.")
+                                      .arg(m_database, m_server, wanted));
+    }
+}
+
+void PgConnection::FailConnect() const
+{
+    const QString message = FirstLine(PQerrorMessage(m_connection.get()));
+    const QString where = QStringLiteral("the database '%1' on the server '%2'").arg(m_database, m_server);
+    if (Mentions(message, "does not exist") && Mentions(message, "database"))
+        Raise(FileNotFound, QStringLiteral("The server '%1' has no database '%2'.").arg(m_server, m_database));
+    if (Mentions(message, "authentication failed") || Mentions(message, "no password supplied")
+        || (Mentions(message, "role") && Mentions(message, "does not exist")) || Mentions(message, "pg_hba.conf"))
+        Raise(LoginFailed, QStringLiteral("The server '%1' refused the user name or password for the database '%2'.")
+                               .arg(m_server, m_database));
+    if (Mentions(message, "could not translate host name") || Mentions(message, "timeout expired")
+        || Mentions(message, "No route to host") || Mentions(message, "Network is unreachable"))
+        Raise(ServerUnavailable, QStringLiteral("The server '%1' cannot be reached, so %2 cannot be opened.").arg(m_server, where));
+    if (Mentions(message, "Connection refused") || Mentions(message, "No such file or directory"))
+        Raise(ServerUnavailable, QStringLiteral("No PostgreSQL server answers at '%1' (connection refused), so %2 cannot be "
+                                                "opened.").arg(m_server, where));
+    if (Mentions(message, "shutting down") || Mentions(message, "starting up") || Mentions(message, "recovery mode"))
+        Raise(ServerUnavailable, QStringLiteral("The server '%1' is not accepting connections right now (%2); try again later.")
+                                     .arg(m_server, message));
+    Raise(ServerUnavailable, QStringLiteral("Cannot connect to %1: %2").arg(where, message));
+}
+
+namespace {
+
+// The parameter arrays libpq takes, pointing into the values they were made from.
+struct Bound {
+    Bound(const std::vector<QByteArray>& raw, const std::vector<bool>& null)
+    {
+        values.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            values.push_back(null[i] ? nullptr : raw[i].constData());
+            lengths.push_back(static_cast<int>(raw[i].size()));
+        }
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+};
+
+} // namespace
+
+void PgConnection::Queue(const QByteArray& sql, const Params& params, Access access)
+{
+    if (m_queued == 0 && PQenterPipelineMode(m_connection.get()) != 1)
+        Fail(nullptr, access);
+    if (access == Access::Write)
+        m_queuedAccess = Access::Write;
+    const Bound bound(params.m_values, params.m_null);
+    if (PQsendQueryParams(m_connection.get(), sql.constData(), params.Count(), nullptr, bound.values.data(),
+                          bound.lengths.data(), params.m_binary.data(), 1)
+        != 1)
+        Fail(nullptr, access);
+    ++m_queued;
+}
+
+std::vector<Result> PgConnection::Drain()
+{
+    std::vector<Result> answers;
+    if (m_queued == 0)
+        return answers;
+    const int queued = std::exchange(m_queued, 0);
+    const Access access = std::exchange(m_queuedAccess, Access::Read);
+    ++m_roundTrips;
+    const bool synced = PQpipelineSync(m_connection.get()) == 1;
+    std::optional<Result> failure;
+    for (int i = 0; synced && i < queued; ++i) {
+        while (PGresult* raw = PQgetResult(m_connection.get())) {
+            Result result(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                answers.push_back(std::move(result));
+            else if (!failure && status != PGRES_PIPELINE_ABORTED)
+                failure.emplace(std::move(result));
+        }
+    }
+    if (synced) {
+        const Result sync(PQgetResult(m_connection.get()));
+    }
+    PQexitPipelineMode(m_connection.get());
+    if (!synced || Broken())
+        Fail(nullptr, access);
+    if (failure)
+        Fail(failure->Raw(), access);
+    return answers;
+}
+
+bool PgConnection::TransactionFailed() const
+{
+    return PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR;
+}
+
+Result PgConnection::Exec(const QByteArray& sql, const Params& params, Access access, bool binaryResult)
+{
+    if (m_queued > 0)
+        Drain();
+    const Bound bound(params.m_values, params.m_null);
+    ++m_roundTrips;
+    Result result(PQexecParams(m_connection.get(), sql.constData(), params.Count(), nullptr, bound.values.data(),
+                               bound.lengths.data(), params.m_binary.data(), binaryResult ? 1 : 0));
+    const ExecStatusType status = PQresultStatus(result.Raw());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        Fail(result.Raw(), access);
+    return result;
+}
+
+void PgConnection::Run(const QByteArray& sql, Access access)
+{
+    if (m_queued > 0)
+        Drain();
+    ++m_roundTrips;
+    const Result result(PQexec(m_connection.get(), sql.constData()));
+    const ExecStatusType status = PQresultStatus(result.Raw());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        Fail(result.Raw(), access);
+}
+
+void PgConnection::Fail(const pg_result* result, Access access) const
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = QString::fromLatin1(state ? state : "");
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString detail = FirstLine(primary ? primary : PQerrorMessage(m_connection.get()));
+    const QString named = m_named.at(0).toUpper() + m_named.sliced(1);
+    if (Broken() || code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' was lost, perhaps because the server "
+                                                "was restarted; the command did not complete. The next command connects "
+                                                "again.").arg(m_server));
+    if (code == u"42501")
+        Raise(access == Access::Write ? ReadOnly : PermissionDenied,
+              access == Access::Write ? QStringLiteral("%1 cannot be changed by this user.").arg(named)
+                                      : QStringLiteral("This user may not read %1.").arg(m_named));
+    if (code == u"25006")
+        Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(named));
+    if (code == u"57014")
+        Raise(ServerTimeout, QStringLiteral("The server '%1' took too long and cancelled the command on %2.").arg(m_server, m_named));
+    if (code == u"53100")
+        Raise(DiskFull, QStringLiteral("The server '%1' has run out of disk space, so %2 could not be changed.").arg(m_server, m_named));
+    if (code == u"40001" || code == u"40P01" || code == u"55P03")
+        Raise(FileLocked, QStringLiteral("%1 is in use by another user. Try again when they have finished.").arg(named));
+    if (code == u"42P01" || code == u"3F000" || code == u"42703")
+        Raise(NotACatalogue, QStringLiteral("%1 is not a Lumidex catalogue.").arg(named));
+    if (code.startsWith(u"22"))
+        Raise(DataTypeConversion, QStringLiteral("The server '%1' cannot store this value: %2").arg(m_server, detail));
+    Raise(DiskError, QStringLiteral("The server '%1' reported an error on %2: %3").arg(m_server, m_named, detail));
+}
+
+bool PgConnection::InTransaction() const
+{
+    return PQtransactionStatus(m_connection.get()) != PQTRANS_IDLE;
+}
+
+bool PgConnection::Broken() const
+{
+    return PQstatus(m_connection.get()) == CONNECTION_BAD;
+}
+
+void PgConnection::Reconnect()
+{
+    Connect();
+}
+
+} // namespace lumidex::engine::pg

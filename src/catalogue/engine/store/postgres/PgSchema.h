@@ -1,0 +1,63 @@
+// The catalogue format on a PostgreSQL server: the same tables and column names as in a file
+// (quoted, so their letter case holds), in one schema of a database, with a one-row marker table
+// holding the format version. Every table name the store writes into SQL is qualified with the
+// catalogue's schema, quoted by libpq, so no search path can send a statement elsewhere; every
+// value is a bound parameter.
+#pragma once
+
+#include "CheckReport.h"
+#include "PgConnection.h"
+#include "Query.h"
+#include "Schema.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace lumidex::engine::pg {
+
+// The marker's name for a Lumidex catalogue, as the file's application id is 'LUMX'.
+inline constexpr const char* ApplicationName = "LUMX";
+
+// The qualified names of the catalogue's tables in one schema.
+struct Tables {
+    explicit Tables(const QString& schema);
+    QByteArray schema;      // quoted identifier
+    QByteArray images;      // "schema"."tblImages"
+    QByteArray thumbnails;  // "schema"."tblThumbnails"
+    QByteArray marker;      // "schema"."tblCatalogue"
+};
+
+// What the schema holds, read in one round trip.
+struct SchemaContents {
+    QStringList relations;  // every table, view, sequence and index in it
+    bool hasImages = false;
+    bool hasThumbnails = false;
+    bool hasMarker = false;
+};
+SchemaContents ReadSchemaContents(PgConnection& connection);
+
+// Raises NotACatalogue for a schema without the marker and both tables, FormatTooNew for a
+// newer format version. Changes nothing. `complete` is false for a copy still being made.
+struct Marker {
+    int formatVersion = 0;
+    bool complete = true;
+};
+Marker CheckIsCatalogue(PgConnection& connection, const Tables& tables);
+
+// What a check finds in the connection's schema: the tables and their columns, the marker with
+// its format version, and whether a copy into it finished. Changes nothing; Unreadable with the
+// reason when the user may not look.
+CheckReport CheckCatalogue(PgConnection& connection, const Tables& tables);
+
+// Creates the tables in the connection's schema, which must hold nothing yet (DatabaseExists
+// otherwise). `complete` false marks a catalogue a copy is still filling.
+void CreateCatalogueTables(PgConnection& connection, const Tables& tables, bool complete = true);
+
+// The SQL expression of a column for the "tblImages" row in scope: dates as the engine's
+// 'yyyy-MM-ddTHH:mm:ss' text where they are compared, so comparisons behave as on a file.
+QByteArray ColumnSql(const ColumnDef& column, const Tables& tables);
+// A condition as SQL; its literals are appended to `params` and referenced as $n.
+QByteArray ConditionSql(const Condition& condition, const Tables& tables, Params& params);
+
+} // namespace lumidex::engine::pg

@@ -1,0 +1,456 @@
+// The statements of the server store. Each read is one statement; a record is read with its
+// thumbnail in one round trip and the bytes kept until asked for (one thumbnail at most). Writes
+// are single statements too (a record and its thumbnail through one data-modifying WITH), so
+// Store's write costs the same few round trips whatever the catalogue holds.
+#include "PostgresStore.h"
+
+#include "Failure.h"
+
+namespace lumidex::engine::pg {
+
+using namespace EngineErrorNumber;
+
+namespace {
+
+constexpr qint64 LockClass = 0x4C554D58;  // 'LUMX': our advisory locks apart from anyone else's
+// Removals sent ahead before their answers are read: small enough that neither side's socket
+// buffer fills while the other waits.
+constexpr int RemovalBatch = 600;
+
+QByteArray Quoted(const ColumnDef& column)
+{
+    return '"' + QByteArray(column.name) + '"';
+}
+
+QByteArray PlainColumns(const QByteArray& prefix)
+{
+    QByteArray list;
+    for (const ColumnDef& column : Columns) {
+        if (column.plainIndex >= 0)
+            list += (list.isEmpty() ? "" : ", ") + prefix + Quoted(column);
+    }
+    return list;
+}
+
+QByteArray Placeholder(const Params& params)
+{
+    return '$' + QByteArray::number(params.Count());
+}
+
+std::vector<Key> KeysOf(const Result& result)
+{
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(result.Rows()));
+    for (int row = 0; row < result.Rows(); ++row)
+        keys.push_back(result.Int(row, 0));
+    return keys;
+}
+
+QString Capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.at(0).toUpper() + text.sliced(1);
+}
+
+} // namespace
+
+void PostgresStore::RaiseStandby() const
+{
+    Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(Capitalized(Describe())));
+}
+
+void PostgresStore::RaiseDeleted() const
+{
+    Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another user of %1.").arg(Describe()));
+}
+
+PostgresStore::PostgresStore(const QString& uri)
+    : m_locator(uri), m_connection(m_locator), m_tables(m_connection.Schema())
+{
+    CheckIsCatalogue(m_connection, m_tables);
+}
+
+void PostgresStore::Send(const QByteArray& sql, const Params& params, bool mustChange)
+{
+    m_connection.Queue(sql, params);
+    m_mustChange.push_back(mustChange);
+}
+
+std::vector<Result> PostgresStore::Flush()
+{
+    if (m_connection.Queued() == 0)
+        return {};
+    const std::vector<bool> checks = std::exchange(m_mustChange, {});
+    std::vector<Result> answers = m_connection.Drain();
+    for (std::size_t i = 0; i < answers.size() && i < checks.size(); ++i) {
+        if (checks[i] && answers[i].Affected() == 0)
+            RaiseDeleted();
+    }
+    return answers;
+}
+
+void PostgresStore::Ready()
+{
+    Flush();
+    // A server that went away costs the command that met it one message; the next one connects
+    // again, as long as no write was under way.
+    if (!InTransaction() && m_connection.Broken())
+        m_connection.Reconnect();
+}
+
+std::vector<Key> PostgresStore::Keys(const Condition* where)
+{
+    Ready();
+    Params params;
+    const QByteArray condition = where ? " WHERE " + ConditionSql(*where, m_tables, params) : QByteArray();
+    return KeysOf(m_connection.Exec("SELECT \"ID\" FROM " + m_tables.images + condition + " ORDER BY \"ID\"", params,
+                                    Access::Read, true));
+}
+
+std::vector<QVariant> PostgresStore::DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where)
+{
+    Ready();
+    Params params;
+    QByteArray list, order;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        list += (i ? ", " : "") + ColumnSql(*columns[i], m_tables);
+        order += (i ? ", " : "") + QByteArray::number(static_cast<qint64>(i + 1));
+    }
+    const QByteArray condition = where ? " WHERE " + ConditionSql(*where, m_tables, params) : QByteArray();
+    const Result result = m_connection.Exec("SELECT DISTINCT " + list + " FROM " + m_tables.images + condition
+                                                + " ORDER BY " + order,
+                                            params, Access::Read, true);
+    std::vector<QVariant> values;
+    values.reserve(static_cast<std::size_t>(result.Rows()) * columns.size());
+    for (int row = 0; row < result.Rows(); ++row) {
+        for (int column = 0; column < result.Columns(); ++column)
+            values.push_back(result.Value(row, column));
+    }
+    return values;
+}
+
+void PostgresStore::FindKeys(const Condition& condition, const std::function<bool(Key)>& visit)
+{
+    Ready();
+    Params params;
+    const QByteArray where = ConditionSql(condition, m_tables, params);
+    const Result result = m_connection.Exec("SELECT \"ID\" FROM " + m_tables.images + " WHERE " + where
+                                                + " ORDER BY \"ID\"",
+                                            params, Access::Read, true);
+    for (int row = 0; row < result.Rows(); ++row) {
+        if (!visit(result.Int(row, 0)))
+            return;
+    }
+}
+
+std::optional<PlainRow> PostgresStore::ReadRow(Key key)
+{
+    Ready();
+    Params params;
+    params.Int(key);
+    const Result result = m_connection.Exec("SELECT " + PlainColumns("i.") + ", t.\"ThumbnailImage\" FROM "
+                                                + m_tables.images + " i LEFT JOIN " + m_tables.thumbnails
+                                                + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = $1",
+                                            params, Access::Read, true);
+    m_thumbnailKey.reset();
+    m_thumbnail.clear();
+    if (result.Rows() == 0)
+        return std::nullopt;
+    PlainRow row;
+    for (int i = 0; i < PlainColumnCount; ++i)
+        row[static_cast<std::size_t>(i)] = result.Value(0, i);
+    m_thumbnailKey = key;
+    m_thumbnail = result.Value(0, PlainColumnCount);
+    return row;
+}
+
+QVariant PostgresStore::ReadThumbnail(Key key)
+{
+    if (m_thumbnailKey == key) {
+        m_thumbnailKey.reset();
+        return std::exchange(m_thumbnail, QVariant());
+    }
+    Ready();
+    Params params;
+    params.Int(key);
+    const Result result = m_connection.Exec("SELECT \"ThumbnailImage\" FROM " + m_tables.thumbnails + " WHERE \"ID\" = $1",
+                                            params, Access::Read, true);
+    return result.Rows() > 0 ? result.Value(0, 0) : QVariant();
+}
+
+qint64 PostgresStore::InsertStatement(std::optional<Key> key, const ColumnValues& values)
+{
+    Params params;
+    QByteArray names, placeholders;
+    if (key) {
+        params.Int(*key);
+        names = "\"ID\"";
+        placeholders = Placeholder(params);
+    }
+    QVariant thumbnail;
+    for (const ColumnDef& column : Columns) {
+        const QVariant value = values[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
+        if (column.plainIndex < 0) {
+            thumbnail = value;
+            continue;
+        }
+        params.Stored(value);
+        names += (names.isEmpty() ? "" : ", ") + Quoted(column);
+        placeholders += (placeholders.isEmpty() ? "" : ", ") + Placeholder(params);
+    }
+    params.Stored(thumbnail);
+    m_thumbnailKey.reset();
+    m_size.reset();
+    NeedSavepoint();
+    // The record and its thumbnail in one statement, sent with the savepoint queued before it:
+    // one round trip.
+    Send("WITH r AS (INSERT INTO " + m_tables.images + " (" + names + ") VALUES (" + placeholders
+             + ") RETURNING \"ID\") INSERT INTO " + m_tables.thumbnails + " (\"ID\", \"ThumbnailImage\") SELECT \"ID\", "
+             + Placeholder(params) + "::bytea FROM r RETURNING \"ID\"",
+         params);
+    return Flush().back().Int(0, 0);
+}
+
+Key PostgresStore::Insert(const ColumnValues& values)
+{
+    return InsertStatement(std::nullopt, values);
+}
+
+void PostgresStore::InsertWithKey(Key key, const ColumnValues& values)
+{
+    InsertStatement(key, values);
+}
+
+void PostgresStore::Rewrite(Key key, const ColumnValues& values)
+{
+    Params params;
+    params.Int(key);
+    QByteArray assignments;
+    for (const ColumnDef& column : Columns) {
+        const auto& value = values[static_cast<std::size_t>(ColumnIndex(column))];
+        if (column.plainIndex < 0 || !value)
+            continue;
+        params.Stored(*value);
+        assignments += (assignments.isEmpty() ? "" : ", ") + Quoted(column) + " = " + Placeholder(params);
+    }
+    if (assignments.isEmpty())
+        assignments = "\"ID\" = \"ID\"";
+    QByteArray sql = "WITH u AS (UPDATE " + m_tables.images + " SET " + assignments + " WHERE \"ID\" = $1 RETURNING \"ID\")";
+    const auto& thumbnail = values[static_cast<std::size_t>(ColumnIndex(ThumbnailColumn))];
+    if (thumbnail) {
+        params.Stored(*thumbnail);
+        sql += ", t AS (INSERT INTO " + m_tables.thumbnails + " (\"ID\", \"ThumbnailImage\") SELECT \"ID\", "
+               + Placeholder(params) + "::bytea FROM u ON CONFLICT (\"ID\") DO UPDATE SET \"ThumbnailImage\" = "
+               "EXCLUDED.\"ThumbnailImage\")";
+    }
+    m_thumbnailKey.reset();
+    m_size.reset();
+    NeedSavepoint();
+    Send(sql + " SELECT count(*) FROM u", params);
+    if (Flush().back().Int(0, 0) == 0)
+        RaiseDeleted();
+}
+
+void PostgresStore::Remove(Key key)
+{
+    Params params;
+    params.Int(key);
+    m_thumbnailKey.reset();
+    m_size.reset();
+    // The thumbnail goes with its record through the foreign key's cascade.
+    // Inside a transaction it is sent ahead; its answer is checked with the next batch, or when
+    // the transaction commits.
+    Send("DELETE FROM " + m_tables.images + " WHERE \"ID\" = $1", params, true);
+    if (!InTransaction() || m_connection.Queued() >= RemovalBatch)
+        Flush();
+}
+
+void PostgresStore::StartTransaction()
+{
+    Ready();
+    // One statement text, one round trip: both numbers are our own. READ WRITE makes a standby
+    // refuse at once, before anything else happens.
+    try {
+        m_connection.Run("BEGIN READ WRITE; SELECT pg_advisory_xact_lock(" + QByteArray::number(LockClass) + ", "
+                             + QByteArray::number(static_cast<qint32>(m_connection.SchemaId())) + ")",
+                         Access::Write);
+    } catch (const EngineError&) {
+        if (m_connection.Broken())
+            throw;
+        if (m_connection.InTransaction())
+            m_connection.Run("ROLLBACK");
+        if (m_connection.Exec("SELECT pg_is_in_recovery()").Bool(0, 0))
+            RaiseStandby();
+        throw;
+    }
+}
+
+void PostgresStore::EndTransaction(const char* how) noexcept
+{
+    m_mustChange.clear();
+    try {
+        if (m_connection.Queued() > 0)
+            m_connection.Drain();
+    } catch (const EngineError&) {
+    }
+    // A server that has gone has ended the transaction itself; nothing is left to undo.
+    if (m_connection.Broken() || !m_connection.InTransaction())
+        return;
+    try {
+        m_connection.Run(how);
+    } catch (const EngineError&) {
+    }
+}
+
+void PostgresStore::BeginWrite()
+{
+    StartTransaction();
+    m_transaction = true;
+}
+
+void PostgresStore::Commit()
+{
+    Flush();
+    // The server would answer COMMIT of a failed transaction by rolling it back, quietly.
+    if (m_connection.TransactionFailed())
+        Raise(DiskError, QStringLiteral("A change to %1 failed, so none of this command's changes were kept.").arg(Describe()));
+    m_transaction = false;
+    m_connection.Run("COMMIT", Access::Write);
+}
+
+void PostgresStore::Rollback() noexcept
+{
+    m_transaction = false;
+    m_scopes.clear();
+    m_thumbnailKey.reset();
+    m_size.reset();
+    EndTransaction("ROLLBACK");
+}
+
+QByteArray PostgresStore::SavepointName() const
+{
+    return "s" + QByteArray::number(static_cast<qint64>(m_scopes.size()));
+}
+
+void PostgresStore::NeedSavepoint()
+{
+    if (m_scopes.empty() || m_scopes.back().own || m_scopes.back().savepoint)
+        return;
+    m_scopes.back().savepoint = true;
+    Send("SAVEPOINT " + SavepointName());
+}
+
+void PostgresStore::BeginScope()
+{
+    if (InTransaction()) {
+        m_scopes.push_back({false, false});
+        return;
+    }
+    StartTransaction();
+    m_scopes.push_back({true, false});
+}
+
+void PostgresStore::ReleaseScope()
+{
+    // The scope stays open until it is released, so that a failure here leaves it to
+    // RollbackScope.
+    if (!m_scopes.back().own) {
+        if (m_scopes.back().savepoint)
+            Send("RELEASE SAVEPOINT s" + QByteArray::number(static_cast<qint64>(m_scopes.size())));
+        m_scopes.pop_back();
+        return;
+    }
+    Flush();
+    if (m_connection.TransactionFailed())
+        Raise(DiskError, QStringLiteral("A change to %1 failed, so it was not kept.").arg(Describe()));
+    m_connection.Run("COMMIT", Access::Write);
+    m_scopes.pop_back();
+}
+
+void PostgresStore::RollbackScope() noexcept
+{
+    if (m_scopes.empty())
+        return;
+    const Scope scope = m_scopes.back();
+    m_thumbnailKey.reset();
+    m_size.reset();
+    if (scope.own) {
+        m_scopes.pop_back();
+        EndTransaction("ROLLBACK");
+        return;
+    }
+    // Undone on the server with the next batch; the transaction around it goes on.
+    try {
+        if (scope.savepoint) {
+            const QByteArray name = SavepointName();
+            Send("ROLLBACK TO SAVEPOINT " + name);
+            Send("RELEASE SAVEPOINT " + name);
+        }
+    } catch (const EngineError&) {
+    }
+    m_scopes.pop_back();
+}
+
+qint64 PostgresStore::SizeInBytes()
+{
+    if (m_size)
+        return *m_size;
+    Ready();
+    Params params;
+    params.Text(QString::fromUtf8(m_tables.images)).Text(QString::fromUtf8(m_tables.thumbnails)).Text(QString::fromUtf8(m_tables.marker));
+    m_size = m_connection
+                 .Exec("SELECT pg_total_relation_size($1::regclass) + pg_total_relation_size($2::regclass) "
+                       "+ pg_total_relation_size($3::regclass)",
+                       params)
+                 .Int(0, 0);
+    return *m_size;
+}
+
+void PostgresStore::Compact()
+{
+    Ready();
+    Params params;
+    params.Text(QString::fromUtf8(m_tables.images)).Text(QString::fromUtf8(m_tables.thumbnails)).Text(QString::fromUtf8(m_tables.marker));
+    // VACUUM only warns and skips tables the user does not own; say so plainly instead.
+    const Result may = m_connection.Exec("SELECT pg_is_in_recovery(), bool_and(pg_has_role(c.relowner, 'USAGE')) "
+                                         "FROM pg_class c WHERE c.oid IN ($1::regclass, $2::regclass, $3::regclass)",
+                                         params);
+    if (may.Bool(0, 0))
+        RaiseStandby();
+    if (!may.Bool(0, 1))
+        Raise(ReadOnly, QStringLiteral("%1 cannot be changed by this user.").arg(Capitalized(Describe())));
+    m_size.reset();
+    m_connection.Run("VACUUM (ANALYZE) " + m_tables.images + ", " + m_tables.thumbnails + ", " + m_tables.marker, Access::Write);
+}
+
+void PostgresStore::MarkComplete()
+{
+    Ready();
+    // Records copied with their IDs left the identity behind; the next added record follows them.
+    Params params;
+    params.Text(QString::fromUtf8(m_tables.images));
+    m_connection.Exec("WITH c AS (UPDATE " + m_tables.marker + " SET \"Complete\" = true) "
+                      "SELECT setval(pg_get_serial_sequence($1, 'ID'), coalesce((SELECT max(\"ID\") FROM "
+                      + m_tables.images + "), 0) + 1, false)",
+                      params, Access::Write);
+}
+
+std::unique_ptr<Store> Open(const QString& uri)
+{
+    return std::make_unique<PostgresStore>(uri);
+}
+
+void Create(const QString& uri, bool complete)
+{
+    const ServerLocator locator(uri);
+    PgConnection connection(locator);
+    CreateCatalogueTables(connection, Tables(connection.Schema()), complete);
+}
+
+CheckReport Check(const QString& uri)
+{
+    const ServerLocator locator(uri);
+    PgConnection connection(locator);
+    return CheckCatalogue(connection, Tables(connection.Schema()));
+}
+
+} // namespace lumidex::engine::pg

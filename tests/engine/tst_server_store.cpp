@@ -1,0 +1,622 @@
+// The server store on a real PostgreSQL server (the test run's own, see tests/pgserver): server
+// addresses and their passwords, every way of failing to open, making a catalogue only in an
+// empty schema, records and thumbnails byte for byte, conditions holding hostile text, a role
+// that may only read, the read-only replica, a statement timeout and a connection the server
+// drops. Each test has a database of its own.
+#include "EngineTestSupport.h"
+#include "PostgresStore.h"
+#include "Query.h"
+#include "TestServer.h"
+
+#include <QProcess>
+#include <QUrl>
+#include <QtTest>
+
+#include <atomic>
+#include <barrier>
+#include <functional>
+#include <thread>
+
+using namespace lumidex;
+using namespace lumidex::engine;
+using namespace lumidex::engine::pg;
+using namespace lumidex::test;
+using namespace lumidex::EngineErrorNumber;
+
+namespace {
+
+ColumnValues Record(const QString& name, qint64 size, const QByteArray& thumbnail = QByteArrayLiteral("\xff\xd8 jpeg \x00 bytes"))
+{
+    ColumnValues values;
+    values[0] = QVariant(name);
+    values[1] = QVariant(thumbnail);
+    values[2] = QVariant(qint64(480));
+    values[3] = QVariant(qint64(640));
+    values[4] = QVariant(QStringLiteral("2024-02-29T13:14:15"));
+    values[5] = QVariant(QStringLiteral("2026-12-16T00:00:00"));
+    values[6] = QVariant(size);
+    return values;
+}
+
+std::vector<Key> Found(Store& store, const QString& criteria)
+{
+    std::vector<Key> keys;
+    store.FindKeys(*ParseCriteria(criteria), [&](Key key) {
+        keys.push_back(key);
+        return true;
+    });
+    return keys;
+}
+
+QString Literal(QString text)
+{
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+class TestServerStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void locatorHidesPassword_data();
+    void locatorHidesPassword();
+    void invalidLocator_data();
+    void invalidLocator();
+    void openFailures_data();
+    void openFailures();
+    void newOnlyInEmptySchema();
+    void notACatalogueIsLeftAlone_data();
+    void notACatalogueIsLeftAlone();
+    void recordsRoundTrip();
+    void hostileNames_data();
+    void hostileNames();
+    void conditionsOfMixedKinds_data();
+    void conditionsOfMixedKinds();
+    void readOnlyRole();
+    void replicaBrowsesOnly();
+    void statementTimeout();
+    void droppedConnectionReconnects();
+    void writeScopesNest();
+    void checkReports_data();
+    void checkReports();
+    void sizeAndCompact();
+    void concurrentStoresOfOneKeyLeaveOne();
+    void removalsInOneTransaction_data();
+    void removalsInOneTransaction();
+};
+
+void TestServerStore::locatorHidesPassword_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("schema");
+    QTest::newRow("user and password") << "postgresql://alice:s3cret@db.example.com:5433/team?sslmode=verify-full"
+                                       << "postgresql://alice@db.example.com:5433/team?sslmode=verify-full" << "";
+    QTest::newRow("short scheme, escaped password, schema")
+        << "postgres://alice:p%40ss%3Aword@host/db?schema=cat%20one" << "postgres://alice@host/db?schema=cat%20one"
+        << "cat one";
+    QTest::newRow("password parameter") << "postgresql:///db?host=/run/postgresql&password=hunter2&schema=x"
+                                        << "postgresql:///db?host=/run/postgresql&schema=x" << "x";
+    QTest::newRow("ssl key password") << "postgresql://host/db?sslpassword=abc&application_name=v"
+                                      << "postgresql://host/db?application_name=v" << "";
+    QTest::newRow("IPv6 host") << "postgresql://u:pw@[::1]:5432/db" << "postgresql://u@[::1]:5432/db" << "";
+    QTest::newRow("no user") << "postgresql://host" << "postgresql://host" << "";
+    QTest::newRow("quote in schema") << "postgresql://h/d?schema=a%22b" << "postgresql://h/d?schema=a%22b" << "a\"b";
+}
+
+void TestServerStore::locatorHidesPassword()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, shown);
+    QFETCH(QString, schema);
+    QVERIFY(IsServerLocator(uri));
+    const ServerLocator locator(uri);
+    QCOMPARE(locator.Shown(), shown);
+    QCOMPARE(locator.Schema(), schema);
+    QVERIFY(!locator.ConnectionUri().contains("schema="));
+    for (const char* secret : {"s3cret", "hunter2", "abc", "p%40ss"})
+        QVERIFY(!locator.Shown().contains(QLatin1StringView(secret)));
+}
+
+void TestServerStore::invalidLocator_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("empty schema") << "postgresql://u:secret@h/db?schema=";
+    QTest::newRow("unknown parameter") << "postgresql://u:secret@h/db?bogus=1";
+    QTest::newRow("bad escape") << "postgresql://u:secret%zz@h/db";
+}
+
+void TestServerStore::invalidLocator()
+{
+    QFETCH(QString, uri);
+    const auto raised = Raised([&] { ServerLocator{uri}; });
+    QVERIFY(raised);
+    QCOMPARE(raised->Number(), InvalidLocator);
+    QVERIFY2(!raised->Description().contains(u"secret"), qPrintable(raised->Description()));
+}
+
+void TestServerStore::openFailures_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("mentions");
+    const QString folder = TestServerFolder();
+    QTest::newRow("refused") << "postgresql://u:secret@127.0.0.1:1/teamdb" << ServerUnavailable << "127.0.0.1:1";
+    QTest::newRow("no server on the socket") << "postgresql://u:secret@/teamdb?host=/nonexistent-folder"
+                                             << ServerUnavailable << "/nonexistent-folder";
+    QTest::newRow("unknown host") << "postgresql://u:secret@no-such-host.invalid/teamdb" << ServerUnavailable
+                                  << "no-such-host.invalid";
+    QTest::newRow("database missing") << ServerUri("no_such_db", "user=postgres&password=secret") << FileNotFound
+                                      << "no_such_db";
+    QTest::newRow("wrong password") << ServerUri("postgres", "user=pw_alice&password=secret") << LoginFailed
+                                    << "postgres";
+    QTest::newRow("no password") << ServerUri("postgres", "user=pw_alice") << LoginFailed << folder;
+    QTest::newRow("unknown role") << ServerUri("postgres", "user=nobody_here") << LoginFailed << folder;
+    QTest::newRow("schema missing") << ServerUri("postgres", "user=postgres&schema=no%27pe") << FileNotFound << "no'pe";
+    QTest::newRow("not a catalogue") << ServerUri("postgres", "user=postgres&password=secret") << NotACatalogue
+                                     << "postgres";
+}
+
+void TestServerStore::openFailures()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, uri);
+    QFETCH(int, number);
+    QFETCH(QString, mentions);
+    qunsetenv("PGPASSWORD");
+    const auto raised = Raised([&] { PostgresStore{uri}; });
+    QVERIFY(raised);
+    QVERIFY2(raised->Number() == number, qPrintable(QString::number(raised->Number()) + u' ' + raised->Description()));
+    QVERIFY2(raised->Description().contains(mentions), qPrintable(raised->Description()));
+    QVERIFY2(!raised->Description().contains(u"secret"), qPrintable(raised->Description()));
+}
+
+void TestServerStore::newOnlyInEmptySchema()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    QCOMPARE(database.Sql("CREATE SCHEMA \"Team's \"\"pics\"\"\"; CREATE SCHEMA busy; CREATE TABLE busy.notes (x int)"),
+             QString());
+    const QString schema = QUrl::toPercentEncoding(QStringLiteral("Team's \"pics\""));
+    Create(database.Uri("schema=" + schema));
+    PostgresStore store(database.Uri("schema=" + schema));
+    QCOMPARE(store.Keys(nullptr).size(), std::size_t(0));
+    QVERIFY(store.Describe().contains(u"Team's \"pics\""));
+
+    QVERIFY_RAISES(Create(database.Uri("schema=" + schema)), DatabaseExists);
+    QVERIFY_RAISES(Create(database.Uri("schema=busy")), DatabaseExists);
+    QCOMPARE(database.Value("SELECT string_agg(relname, ',') FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                            "c.relnamespace WHERE nspname = 'busy'"),
+             QStringLiteral("notes"));
+    // A schema given through the search path serves as well as schema=.
+    QCOMPARE(database.Sql("CREATE SCHEMA other"), QString());
+    Create(ServerUri(database.Name(), "user=postgres&options=-csearch_path%3Dother"));
+    QCOMPARE(database.Value("SELECT count(*) FROM other.\"tblCatalogue\""), QStringLiteral("1"));
+    QCOMPARE(database.Sql("DROP SCHEMA \"Team's \"\"pics\"\"\", busy, other CASCADE"), QString());
+}
+
+void TestServerStore::notACatalogueIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("number");
+    QTest::newRow("no marker") << "DROP TABLE \"tblCatalogue\"" << NotACatalogue;
+    QTest::newRow("no thumbnails") << "DROP TABLE \"tblThumbnails\"" << NotACatalogue;
+    QTest::newRow("another application") << "UPDATE \"tblCatalogue\" SET \"Application\" = 'XXXX'" << NotACatalogue;
+    QTest::newRow("newer format") << "UPDATE \"tblCatalogue\" SET \"FormatVersion\" = 2" << FormatTooNew;
+    QTest::newRow("empty marker") << "DELETE FROM \"tblCatalogue\"" << NotACatalogue;
+}
+
+void TestServerStore::notACatalogueIsLeftAlone()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, damage);
+    QFETCH(int, number);
+    TestDatabase database;
+    Create(database.Uri());
+    QCOMPARE(database.Sql(damage), QString());
+    const QString before = database.Value("SELECT md5(string_agg(relname || relpages, ',' ORDER BY relname)) FROM pg_class "
+                                          "WHERE relnamespace = current_schema()::regnamespace");
+    QVERIFY_RAISES(PostgresStore{database.Uri()}, number);
+    QCOMPARE(database.Value("SELECT md5(string_agg(relname || relpages, ',' ORDER BY relname)) FROM pg_class "
+                            "WHERE relnamespace = current_schema()::regnamespace"),
+             before);
+}
+
+void TestServerStore::recordsRoundTrip()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    QByteArray every(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        every[i] = static_cast<char>(i);
+    const qint64 first = store.Insert(Record("/p/a.jpg", 100, every));
+    const qint64 second = store.Insert(Record("/p/b.jpg", 60, QByteArray()));
+    QCOMPARE(store.Keys(nullptr), (std::vector<Key>{first, second}));
+    QVERIFY(second > first);
+
+    const auto row = store.ReadRow(first);
+    QVERIFY(row);
+    QCOMPARE((*row)[0], QVariant(QStringLiteral("/p/a.jpg")));
+    QCOMPARE((*row)[1], QVariant(qint64(480)));
+    QCOMPARE((*row)[3], QVariant(QStringLiteral("2024-02-29T13:14:15")));
+    QCOMPARE((*row)[5], QVariant(qint64(100)));
+    QCOMPARE(store.ReadThumbnail(first).toByteArray(), every);
+    QCOMPARE(store.ReadThumbnail(first).toByteArray(), every);  // a second read goes to the server
+    QCOMPARE(store.ReadThumbnail(second).toByteArray(), QByteArray());
+
+    ColumnValues change;
+    change[1] = QVariant(QByteArrayLiteral("new"));
+    change[6] = QVariant(qint64(200));
+    store.Rewrite(first, change);
+    QCOMPARE((*store.ReadRow(first))[5], QVariant(qint64(200)));
+    QCOMPARE((*store.ReadRow(first))[0], QVariant(QStringLiteral("/p/a.jpg")));  // an unset column stays
+    QCOMPARE(store.ReadThumbnail(first).toByteArray(), QByteArrayLiteral("new"));
+    store.Remove(first);
+    QVERIFY_RAISES(store.Remove(first), RecordDeleted);
+    QVERIFY_RAISES(store.Rewrite(first, change), RecordDeleted);
+    QVERIFY(!store.ReadRow(first));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("1"));
+
+    // A copy keeps IDs; the next record added afterwards still gets a new one.
+    store.InsertWithKey(50, Record("/p/kept.jpg", 100));
+    QCOMPARE(store.Keys(nullptr), (std::vector<Key>{second, 50}));
+    store.MarkComplete();
+    QVERIFY(store.Insert(Record("/p/after.jpg", 100)) > 50);
+}
+
+void TestServerStore::hostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("percent args") << "/p/x%1%2%L1.jpg";
+    QTest::newRow("quotes") << "/p/O'Hara \"The\" Best''.jpg";
+    QTest::newRow("brackets") << "/p/[ImageName]=(1).jpg";
+    QTest::newRow("sql") << "/p/a'; DROP TABLE \"tblImages\"; --.jpg";
+    QTest::newRow("backslash dollar") << "/p/\\$1 $$ \\x00.jpg";
+    QTest::newRow("control characters") << QString::fromUtf8("/p/tab\there\nline\x01\x1b.jpg");
+    QTest::newRow("non-UTF-8 byte as decoded") << QString::fromUtf8("/p/caf\xc3\xa9 \xef\xbf\xbd.jpg");
+    QTest::newRow("case") << "/P/A.JPG";
+}
+
+void TestServerStore::hostileNames()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, name);
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    store.Insert(Record("/p/a.jpg", 100));
+    store.Insert(Record("/p/x100.jpg", 100));
+    const qint64 key = store.Insert(Record(name, 100));
+    store.Insert(Record(name, 60));
+    const QString criteria = QStringLiteral("[ImageName]=%1 AND [ThumbnailSize]=100").arg(Literal(name));
+    QCOMPARE(Found(store, criteria), std::vector<Key>{key});
+    const auto condition = ParseCriteria(criteria);
+    QCOMPARE((*store.ReadRow(key))[0].toString(), name);
+    const auto distinct = store.DistinctValues({&ImageNameColumn}, condition.get());
+    QCOMPARE(distinct.size(), std::size_t(1));
+    QCOMPARE(distinct[0].toString(), name);
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("4"));
+}
+
+void TestServerStore::conditionsOfMixedKinds_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("size as text") << "[ThumbnailSize]='100'" << 1;
+    QTest::newRow("size against words") << "[ThumbnailSize]='abc'" << 0;
+    QTest::newRow("name against number") << "[ImageName]=5" << 0;
+    QTest::newRow("date as stored text") << "[ImageDate]='2024-02-29T13:14:15'" << 2;
+    QTest::newRow("date's day alone is another text") << "[ImageDate]='2024-02-29'" << 0;
+    QTest::newRow("date against words") << "[ImageDate]='yesterday'" << 0;
+    QTest::newRow("byte order, not locale") << "[ImageName]<'/p/a'" << 1;
+    QTest::newRow("literal against literal") << "'a'<'b' AND NOT 1=2" << 2;
+    QTest::newRow("thumbnail against text") << "[ThumbnailImage]='x'" << 0;
+}
+
+void TestServerStore::conditionsOfMixedKinds()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, criteria);
+    QFETCH(int, matches);
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    store.Insert(Record("/p/B.jpg", 100));
+    store.Insert(Record("/p/b.jpg", 60));
+    QCOMPARE(static_cast<int>(Found(store, criteria).size()), matches);
+}
+
+void TestServerStore::readOnlyRole()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    const Key key = PostgresStore(database.Uri()).Insert(Record("/p/a.jpg", 100));
+    QCOMPARE(database.Sql(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO viewer; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO viewer")
+                              .arg(database.Schema())),
+             QString());
+    PostgresStore viewer(database.Uri({}, QStringLiteral("viewer")));
+    QCOMPARE(viewer.Keys(nullptr), std::vector<Key>{key});
+    QVERIFY(viewer.ReadRow(key));
+    const auto inScope = [&](const std::function<void()>& write) {
+        WriteScope scope(viewer);
+        write();
+        scope.Release();
+    };
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { inScope([&] { viewer.Insert(Record("/p/b.jpg", 100)); }); },
+             [&] { inScope([&] { viewer.Rewrite(key, Record("/p/c.jpg", 100)); }); },
+             [&] { inScope([&] { viewer.Remove(key); }); },
+             [&] {
+                 viewer.BeginWrite();
+                 try {
+                     viewer.Remove(key);  // sent ahead: refused when the transaction ends
+                     viewer.Commit();
+                 } catch (...) {
+                     viewer.Rollback();
+                     throw;
+                 }
+             },
+             [&] { viewer.Compact(); }}) {
+        const auto raised = Raised(write);
+        QVERIFY(raised);
+        QCOMPARE(raised->Number(), ReadOnly);
+        QVERIFY2(raised->Description().contains(u"cannot be changed by this user"), qPrintable(raised->Description()));
+        QVERIFY(!viewer.InTransaction());
+    }
+    QCOMPARE(viewer.Keys(nullptr), std::vector<Key>{key});
+}
+
+void TestServerStore::replicaBrowsesOnly()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    const Key key = PostgresStore(database.Uri()).Insert(Record("/p/a.jpg", 100));
+    QVERIFY(database.ReplicaCaughtUp());
+    PostgresStore replica(database.Uri({}, QStringLiteral("postgres"), ReplicaPort));
+    QCOMPARE(replica.Keys(nullptr), std::vector<Key>{key});
+    QCOMPARE(replica.ReadThumbnail(key).toByteArray(), Record("/p/a.jpg", 100)[1]->toByteArray());
+    QVERIFY_RAISES(replica.Compact(), ReadOnly);
+    QVERIFY_RAISES(replica.BeginWrite(), ReadOnly);
+    QVERIFY_RAISES(replica.BeginScope(), ReadOnly);
+    QVERIFY(!replica.InTransaction());
+}
+
+void TestServerStore::statementTimeout()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri("options=-cstatement_timeout%3D300"));
+    // Another session holds the table; the store's read waits until the server gives up on it.
+    const QString blocker = database.AdminUri();
+    QProcess holder;
+    holder.start(QStringLiteral("psql"), {QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                          blocker});
+    QVERIFY(holder.waitForStarted());
+    holder.write("BEGIN; LOCK TABLE \"tblImages\" IN ACCESS EXCLUSIVE MODE; SELECT 'locked';\n");
+    QVERIFY(holder.waitForReadyRead(30000));
+    const auto raised = Raised([&] { store.Keys(nullptr); });
+    holder.write("ROLLBACK;\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QVERIFY(raised);
+    QCOMPARE(raised->Number(), ServerTimeout);
+    QVERIFY(raised->Description().contains(database.Name()));
+    QCOMPARE(store.Keys(nullptr).size(), std::size_t(0));
+}
+
+void TestServerStore::droppedConnectionReconnects()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri("application_name=victim"));
+    const qint64 key = store.Insert(Record("/p/a.jpg", 100));
+    QCOMPARE(database.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'victim'"),
+             QStringLiteral("1"));
+    const auto raised = Raised([&] { store.ReadRow(key); });
+    QVERIFY(raised);
+    QCOMPARE(raised->Number(), ServerUnavailable);
+    QVERIFY(raised->Description().contains(u"connects again"));
+    QVERIFY(store.ReadRow(key));
+}
+
+void TestServerStore::writeScopesNest()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    store.BeginWrite();
+    store.Insert(Record("/p/first.jpg", 100));
+    {
+        WriteScope scope(store);
+        store.Insert(Record("/p/second.jpg", 100));
+        scope.Release();
+    }
+    QVERIFY(store.InTransaction());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));  // not yet committed
+    store.Commit();
+    QVERIFY(!store.InTransaction());
+    QCOMPARE(database.Value("SELECT string_agg(\"ImageName\", ',' ORDER BY \"ID\") FROM \"tblImages\""),
+             QStringLiteral("/p/first.jpg,/p/second.jpg"));
+    store.BeginWrite();
+    store.Insert(Record("/p/gone.jpg", 100));
+    store.Rollback();
+    {
+        WriteScope scope(store);  // a transaction of its own, rolled back as it goes
+        store.Insert(Record("/p/gone too.jpg", 100));
+    }
+    QVERIFY(!store.InTransaction());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("2"));
+}
+
+void TestServerStore::checkReports_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("finding");
+    QTest::newRow("sound") << "" << true << int(Verdict::Sound) << "";
+    QTest::newRow("interrupted copy") << "" << false << int(Verdict::Damaged) << "incomplete";
+    QTest::newRow("newer format") << "UPDATE \"tblCatalogue\" SET \"FormatVersion\" = 7" << true
+                                  << int(Verdict::NotACatalogue) << "7, expected 1";
+    QTest::newRow("column gone") << "ALTER TABLE \"tblImages\" DROP COLUMN \"ImageWidth\"" << true
+                                 << int(Verdict::NotACatalogue) << "tblImages has the columns";
+    QTest::newRow("no marker") << "DROP TABLE \"tblCatalogue\"" << true << int(Verdict::NotACatalogue)
+                               << "tblCatalogue is missing";
+    QTest::newRow("may not read") << "GRANT USAGE ON SCHEMA %1 TO viewer" << true << int(Verdict::Unreadable)
+                                  << "may not read";
+}
+
+void TestServerStore::checkReports()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, damage);
+    QFETCH(bool, complete);
+    QFETCH(int, verdict);
+    QFETCH(QString, finding);
+    TestDatabase database;
+    Create(database.Uri(), complete);
+    if (!damage.isEmpty())
+        QCOMPARE(database.Sql(QString(damage).replace(QStringLiteral("%1"), database.Schema())), QString());
+    // The viewer role may see the schema but read none of its tables.
+    const QString user = verdict == int(Verdict::Unreadable) ? QStringLiteral("viewer") : QStringLiteral("postgres");
+    const CheckReport report = Check(database.Uri({}, user));
+    QString all = report.reason;
+    for (const CheckItem& item : report.items)
+        all += u' ' + item.details.join(u' ');
+    QVERIFY2(int(report.verdict) == verdict, qPrintable(all));
+    QVERIFY2(all.contains(finding), qPrintable(all));
+}
+
+void TestServerStore::sizeAndCompact()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    const qint64 empty = store.SizeInBytes();
+    QVERIFY(empty > 0);
+    store.BeginWrite();
+    for (int i = 0; i < 50; ++i)
+        store.Insert(Record(QStringLiteral("/p/%1.jpg").arg(i), 100, QByteArray(20000, static_cast<char>(i))));
+    store.Commit();
+    QVERIFY(store.SizeInBytes() > empty + 50 * 20000);
+    store.Compact();
+    QCOMPARE(database.Value("SELECT count(*) FROM pg_stat_user_tables WHERE last_vacuum IS NOT NULL AND relname IN "
+                            "('tblImages', 'tblThumbnails')"),
+             QStringLiteral("2"));
+    QCOMPARE(store.Keys(nullptr).size(), std::size_t(50));
+}
+
+void TestServerStore::concurrentStoresOfOneKeyLeaveOne()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    Create(database.Uri());
+    // Each client stores the same pictures as the others, as Store does: inside one write
+    // transaction, look the key up, then rewrite what it found or add.
+    constexpr int Clients = 6;
+    constexpr int Pictures = 15;
+    std::vector<std::thread> clients;
+    std::atomic<int> failures{0};
+    // All clients set off on each picture together, so that their searches meet.
+    std::barrier together(Clients);
+    for (int client = 0; client < Clients; ++client) {
+        clients.emplace_back([&, client] {
+            try {
+                PostgresStore store(database.Uri());
+                for (int picture = 0; picture < Pictures; ++picture) {
+                    const QString name = QStringLiteral("/p/shared %1.jpg").arg(picture);
+                    together.arrive_and_wait();
+                    store.BeginWrite();
+                    std::optional<Key> found;
+                    store.FindKeys(*ParseCriteria(QStringLiteral("[ImageName]=%1 AND [ThumbnailSize]=100").arg(Literal(name))),
+                                   [&](Key key) {
+                                       found = key;
+                                       return false;
+                                   });
+                    ColumnValues values = Record(name, 100, QByteArray::number(client));
+                    if (found)
+                        store.Rewrite(*found, values);
+                    else
+                        store.Insert(values);
+                    store.Commit();
+                }
+            } catch (const EngineError&) {
+                ++failures;
+                together.arrive_and_drop();
+            }
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QString::number(Pictures));
+    QCOMPARE(database.Value("SELECT count(*) FROM (SELECT 1 FROM \"tblImages\" GROUP BY \"ImageName\", "
+                            "\"ThumbnailSize\" HAVING count(*) > 1) d"),
+             QStringLiteral("0"));
+}
+
+void TestServerStore::removalsInOneTransaction_data()
+{
+    QTest::addColumn<int>("goneElsewhere");  // -1: none
+    QTest::addColumn<int>("readBetween");    // -1: none
+    QTest::newRow("all of them") << -1 << -1;
+    QTest::newRow("one gone in the first batch") << 3 << -1;
+    QTest::newRow("one gone in the last, short batch") << 590 << -1;
+    QTest::newRow("a read between removals") << -1 << 300;
+    QTest::newRow("one gone, found by a read") << 10 << 20;
+}
+
+void TestServerStore::removalsInOneTransaction()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(int, goneElsewhere);
+    QFETCH(int, readBetween);
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    constexpr int Count = 600;
+    QCOMPARE(database.Sql(QStringLiteral("INSERT INTO \"tblImages\" (\"ImageName\", \"ThumbnailSize\") SELECT 'p' || i, 100 "
+                                         "FROM generate_series(1, %1) i; INSERT INTO \"tblThumbnails\" SELECT \"ID\", "
+                                         "'\\x00' FROM \"tblImages\"")
+                              .arg(Count)),
+             QString());
+    const std::vector<Key> keys = store.Keys(nullptr);
+    if (goneElsewhere >= 0)
+        QCOMPARE(database.Sql(QStringLiteral("DELETE FROM \"tblImages\" WHERE \"ID\" = %1").arg(keys[goneElsewhere])), QString());
+    const auto removeAll = [&] {
+        store.BeginWrite();
+        try {
+            for (int i = 0; i < Count; ++i) {
+                if (i == readBetween)
+                    QCOMPARE(store.Keys(nullptr).size(), std::size_t(Count - i - (goneElsewhere >= i ? 1 : 0)));
+                store.Remove(keys[static_cast<std::size_t>(i)]);
+            }
+            store.Commit();
+        } catch (...) {
+            store.Rollback();
+            throw;
+        }
+    };
+    if (goneElsewhere < 0) {
+        removeAll();
+        QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));
+        QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("0"));
+        return;
+    }
+    QVERIFY_RAISES(removeAll(), RecordDeleted);
+    QVERIFY(!store.InTransaction());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QString::number(Count - 1));
+    QCOMPARE(store.Keys(nullptr).size(), std::size_t(Count - 1));
+}
+
+QTEST_GUILESS_MAIN(TestServerStore)
+#include "tst_server_store.moc"

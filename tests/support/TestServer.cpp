@@ -1,0 +1,280 @@
+// Administration of the test server through libpq directly: the engine is what the tests test,
+// so what an administrator does to a server goes around it.
+#include "TestServer.h"
+
+#include "CatalogueFixture.h"
+#include "PictureFactory.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtEndian>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <memory>
+
+namespace lumidex::test {
+
+namespace {
+
+struct Finish {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+struct Clear {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Connection = std::unique_ptr<PGconn, Finish>;
+using Result = std::unique_ptr<PGresult, Clear>;
+
+Connection Connect(const QString& uri)
+{
+    return Connection(PQconnectdb(uri.toUtf8().constData()));
+}
+
+QString Failure(PGconn* connection, const PGresult* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return {};
+    const QString message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    return message.isEmpty() ? QStringLiteral("failed") : message;
+}
+
+QString Run(const QString& uri, const QString& sql, QString* value = nullptr)
+{
+    const Connection connection = Connect(uri);
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        return QString::fromUtf8(PQerrorMessage(connection.get())).trimmed();
+    const Result result(PQexec(connection.get(), sql.toUtf8().constData()));
+    const QString failure = Failure(connection.get(), result.get());
+    if (value && failure.isEmpty() && PQntuples(result.get()) > 0 && PQnfields(result.get()) > 0)
+        *value = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+    return failure;
+}
+
+QString ProgramName()
+{
+    QString program = QCoreApplication::applicationName().toLower();
+    program.remove(QRegularExpression(QStringLiteral("[^a-z0-9_]")));
+    return program.left(30);
+}
+
+QString AdminUri()
+{
+    return ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"));
+}
+
+// The test program's database, made on first use and dropped when the program ends.
+class ProgramDatabase {
+public:
+    ProgramDatabase() : m_name(QStringLiteral("t_%1_%2").arg(ProgramName()).arg(QCoreApplication::applicationPid()))
+    {
+        const QString failure = Run(AdminUri(), QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(m_name));
+        if (!failure.isEmpty())
+            qFatal("cannot create the test database %s: %s", qPrintable(m_name), qPrintable(failure));
+    }
+    ~ProgramDatabase()
+    {
+        const QString failure = Run(AdminUri(), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
+        if (!failure.isEmpty())
+            qWarning("cannot drop the test database %s: %s", qPrintable(m_name), qPrintable(failure));
+    }
+    const QString& Name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+const QString& ProgramDatabaseName()
+{
+    static const ProgramDatabase database;
+    return database.Name();
+}
+
+// Our catalogue URI as libpq takes it: schema= becomes the search path.
+QString LibpqUri(const QString& uri)
+{
+    const qsizetype question = uri.indexOf(u'?');
+    if (question < 0)
+        return uri;
+    QUrlQuery query(uri.sliced(question + 1));
+    const QString schema = query.queryItemValue(QStringLiteral("schema"), QUrl::FullyDecoded);
+    query.removeAllQueryItems(QStringLiteral("schema"));
+    if (!schema.isEmpty())
+        query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path%3D") + QString::fromUtf8(QUrl::toPercentEncoding(schema)));
+    return uri.first(question) + u'?' + query.toString(QUrl::FullyEncoded);
+}
+
+Connection Checked(const QString& uri)
+{
+    Connection connection = Connect(LibpqUri(uri));
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
+    return connection;
+}
+
+void Insert(PGconn* connection, const FixtureRecord& record, qint64 id, const QByteArray& thumbnail)
+{
+    const auto date = [](const QDateTime& value) { return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toUtf8() : QByteArray(); };
+    const QByteArray values[] = {QByteArray::number(id), record.imageName.toUtf8(), QByteArray::number(record.imageHeight),
+                                 QByteArray::number(record.imageWidth), date(record.imageDate), date(record.thumbnailDate),
+                                 QByteArray::number(record.thumbnailSize), thumbnail};
+    const char* pointers[8];
+    int lengths[8];
+    const int formats[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) {
+        pointers[i] = (i == 4 || i == 5) && values[i].isEmpty() ? nullptr : values[i].constData();
+        lengths[i] = static_cast<int>(values[i].size());
+    }
+    const char* sql = id > 0
+        ? "WITH r AS (INSERT INTO \"tblImages\" (\"ID\", \"ImageName\", \"ImageHeight\", \"ImageWidth\", \"ImageDate\", "
+          "\"ThumbnailDate\", \"ThumbnailSize\") VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING \"ID\") "
+          "INSERT INTO \"tblThumbnails\" SELECT \"ID\", $8::bytea FROM r"
+        : "WITH r AS (INSERT INTO \"tblImages\" (\"ImageName\", \"ImageHeight\", \"ImageWidth\", \"ImageDate\", "
+          "\"ThumbnailDate\", \"ThumbnailSize\") VALUES ($2, $3, $4, $5, $6, $7) RETURNING \"ID\") "
+          "INSERT INTO \"tblThumbnails\" SELECT \"ID\", $8::bytea FROM r WHERE $1::bigint = 0";
+    const Result result(PQexecParams(connection, sql, 8, nullptr, pointers, lengths, formats, 0));
+    const QString failure = Failure(connection, result.get());
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+}
+
+} // namespace
+
+void FillServerCatalogue(const QString& uri, const std::vector<FixtureRecord>& records)
+{
+    const Connection connection = Checked(uri);
+    const Result begin(PQexec(connection.get(), "BEGIN"));
+    qint64 id = 0;
+    for (const FixtureRecord& record : records) {
+        ++id;
+        Insert(connection.get(), record, id, record.thumbnailImage.isEmpty() ? ThumbnailBytes() : record.thumbnailImage);
+    }
+    const Result identity(PQexec(connection.get(), "SELECT setval(pg_get_serial_sequence('\"tblImages\"', 'ID'), "
+                                                   "coalesce(max(\"ID\"), 0) + 1, false) FROM \"tblImages\""));
+    const Result commit(PQexec(connection.get(), "COMMIT"));
+    const QString failure = Failure(connection.get(), commit.get());
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+}
+
+void AppendServerRecord(const QString& uri, const FixtureRecord& record)
+{
+    const Connection connection = Checked(uri);
+    Insert(connection.get(), record, 0, record.thumbnailImage.isEmpty() ? ThumbnailBytes() : record.thumbnailImage);
+}
+
+std::vector<FixtureRecord> ReadServerRecords(const QString& uri)
+{
+    const Connection connection = Checked(uri);
+    const Result result(PQexecParams(connection.get(),
+                                     "SELECT i.\"ID\", i.\"ImageName\", i.\"ImageHeight\", i.\"ImageWidth\", "
+                                     "to_char(i.\"ImageDate\", 'YYYY-MM-DD\"T\"HH24:MI:SS'), "
+                                     "to_char(i.\"ThumbnailDate\", 'YYYY-MM-DD\"T\"HH24:MI:SS'), i.\"ThumbnailSize\", "
+                                     "t.\"ThumbnailImage\" FROM \"tblImages\" i LEFT JOIN \"tblThumbnails\" t "
+                                     "ON t.\"ID\" = i.\"ID\" ORDER BY i.\"ID\"",
+                                     0, nullptr, nullptr, nullptr, nullptr, 1));
+    const QString failure = Failure(connection.get(), result.get());
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+    std::vector<FixtureRecord> records;
+    const auto text = [&](int row, int column) {
+        return QString::fromUtf8(PQgetvalue(result.get(), row, column), PQgetlength(result.get(), row, column));
+    };
+    const auto date = [&](int row, int column) {
+        return PQgetisnull(result.get(), row, column) ? QDateTime()
+                                                       : QDateTime::fromString(text(row, column), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    };
+    const auto number = [&](int row, int column) -> qint64 {
+        const char* bytes = PQgetvalue(result.get(), row, column);
+        return PQgetlength(result.get(), row, column) == 8 ? qFromBigEndian<qint64>(bytes) : qFromBigEndian<qint32>(bytes);
+    };
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        FixtureRecord record;
+        record.id = number(row, 0);
+        record.imageName = text(row, 1);
+        record.imageHeight = static_cast<qint16>(number(row, 2));
+        record.imageWidth = static_cast<qint16>(number(row, 3));
+        record.imageDate = date(row, 4);
+        record.thumbnailDate = date(row, 5);
+        record.thumbnailSize = static_cast<qint16>(number(row, 6));
+        record.thumbnailImage = QByteArray(PQgetvalue(result.get(), row, 7), PQgetlength(result.get(), row, 7));
+        records.push_back(record);
+    }
+    return records;
+}
+
+QString TestServerFolder()
+{
+    return qEnvironmentVariable("LUMIDEX_TEST_PGHOST");
+}
+
+QString ServerUri(const QString& database, const QString& extra, int port)
+{
+    QString uri = QStringLiteral("postgresql:///%1?host=%2&port=%3").arg(database, TestServerFolder()).arg(port);
+    if (!extra.isEmpty())
+        uri += u'&' + extra;
+    return uri;
+}
+
+TestDatabase::TestDatabase() : m_name(ProgramDatabaseName())
+{
+    static std::atomic<int> counter{0};
+    m_schema = QStringLiteral("s%1").arg(++counter);
+    const QString failure = Sql(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+    if (!failure.isEmpty())
+        qFatal("cannot create the test schema %s: %s", qPrintable(m_schema), qPrintable(failure));
+}
+
+TestDatabase::~TestDatabase()
+{
+    const QString failure = Sql(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+    if (!failure.isEmpty())
+        qWarning("cannot drop the test schema %s: %s", qPrintable(m_schema), qPrintable(failure));
+}
+
+QString TestDatabase::Uri(const QString& extra, const QString& user, int port) const
+{
+    QString parameters = QStringLiteral("user=%1&schema=%2").arg(user, m_schema);
+    if (!extra.isEmpty())
+        parameters += u'&' + extra;
+    return ServerUri(m_name, parameters, port);
+}
+
+QString TestDatabase::AdminUri(int port) const
+{
+    return ServerUri(m_name, QStringLiteral("user=postgres&options=-cclient_min_messages%3Dwarning%20-csearch_path%3D") + m_schema,
+                     port);
+}
+
+QString TestDatabase::Sql(const QString& sql, int port) const
+{
+    return Run(AdminUri(port), sql);
+}
+
+QString TestDatabase::Value(const QString& sql, int port) const
+{
+    QString value;
+    const QString failure = Run(AdminUri(port), sql, &value);
+    return failure.isEmpty() ? value : QStringLiteral("error: ") + failure;
+}
+
+bool TestDatabase::ReplicaCaughtUp() const
+{
+    const QString target = Value(QStringLiteral("SELECT pg_current_wal_lsn()"));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString uri = ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"), ReplicaPort);
+        QString done;
+        Run(uri, QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(target), &done);
+        if (done == u"t")
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace lumidex::test

@@ -1,0 +1,67 @@
+// The test run's PostgreSQL server (started by the pgserver CTest fixture, see tests/pgserver):
+// a database of a test's own, dropped when the test ends, and plain SQL run as the server's
+// superuser for what an administrator does (roles, grants, damage), outside the engine.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace lumidex::test {
+
+// The socket folder of the test server, empty when the test runs without one.
+QString TestServerFolder();
+// QSKIPs the calling test when there is no test server.
+#define LUMIDEX_REQUIRE_SERVER()                                                         \
+    do {                                                                                \
+        if (::lumidex::test::TestServerFolder().isEmpty())                              \
+            QSKIP("no test server: run through ctest, which starts one (pgserver)");   \
+    } while (false)
+
+inline constexpr int PrimaryPort = 5432;
+inline constexpr int ReplicaPort = 5433;
+
+// A schema of a test's own on the test server, in a database made for the test program (dropped
+// with everything in it, even with clients still connected, when the program ends). Making a
+// schema costs far less than making a database, so every data row can have its own.
+class TestDatabase {
+public:
+    TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    ~TestDatabase();
+
+    const QString& Name() const { return m_name; }
+    const QString& Schema() const { return m_schema; }
+    // postgresql:///NAME?host=FOLDER&port=PORT&user=USER&schema=SCHEMA, then `&` and `extra`
+    // when given (a schema= there wins).
+    QString Uri(const QString& extra = {}, const QString& user = QStringLiteral("postgres"), int port = PrimaryPort) const;
+    // The URI libpq itself (psql too) takes: the superuser, the schema as search path.
+    QString AdminUri(int port = PrimaryPort) const;
+    // Runs `sql` (several statements allowed) as the superuser with the schema as search path;
+    // returns the error, empty on success, for QCOMPARE(..., QString()).
+    [[nodiscard]] QString Sql(const QString& sql, int port = PrimaryPort) const;
+    // The first column of the first row of `sql`, as text; empty for none.
+    QString Value(const QString& sql, int port = PrimaryPort) const;
+    // Waits until the replica has replayed everything the primary has written so far.
+    [[nodiscard]] bool ReplicaCaughtUp() const;
+
+private:
+    QString m_name;
+    QString m_schema;
+};
+
+// A URI on the test server for a database of any name (to name one that does not exist).
+QString ServerUri(const QString& database, const QString& extra = {}, int port = PrimaryPort);
+
+struct FixtureRecord;
+// The catalogue fixtures on a server, for a catalogue URI (schema= included): made by the
+// engine, then filled raw through libpq with IDs 1..n; read back raw. Used by MakeCatalogue and
+// ReadRecords for a server locator.
+void FillServerCatalogue(const QString& uri, const std::vector<FixtureRecord>& records);
+std::vector<FixtureRecord> ReadServerRecords(const QString& uri);
+// Appends one record raw, as another program would, whatever its key.
+void AppendServerRecord(const QString& uri, const FixtureRecord& record);
+
+} // namespace lumidex::test
