@@ -4,6 +4,7 @@
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
+#include "Locator.h"
 #include "EngineError.h"
 
 namespace lumidex::tool {
@@ -38,11 +39,13 @@ QString VerdictText(const CheckReport& report, const QString& file)
     return QStringLiteral("%1: could not be checked: %2").arg(Quoted(file), report.reason);
 }
 
-int Check(const QString& file)
+int Check(const QString& locator)
 {
+    // A server address is named without its password.
+    const QString file = Locator(locator).Shown();
     CheckReport report;
     try {
-        report = DBEngine().Check(file);
+        report = DBEngine().Check(locator);
     } catch (const EngineError& error) {
         if (error.Number() == EngineErrorNumber::FileNotFound)
             return Fail(Help.name, QStringLiteral("%1 does not exist").arg(Quoted(file)));

@@ -4,6 +4,7 @@
 
 #include "DBEngine.h"
 #include "EngineError.h"
+#include "Locator.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,24 @@ const CommandHelp Help{
     QStringLiteral("FILE"),
     QStringLiteral(
         "Makes FILE an empty catalogue, ready for 'lumidex-catalogue add' and for the window's\n"
-        "File, Open. Refuses a FILE that already exists, whatever it holds.\n"
+        "File, Open. Refuses a FILE that already exists, whatever it holds. FILE may also be the\n"
+        "address of a database on a PostgreSQL server (postgresql://...): the tables are then made\n"
+        "in its schema, which must hold nothing yet.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};
 
+int CreateOnServer(const QString& address)
+{
+    DBEngine().CreateCatalogue(address);
+    PrintOut(QStringLiteral("Made the empty catalogue %1").arg(Quoted(Locator(address).Shown())));
+    return ExitOk;
+}
+
 int CreateEmpty(const QString& file)
 {
+    if (Locator(file).GetKind() == Locator::Kind::Server)
+        return CreateOnServer(file);
     const QFileInfo info(file);
     if (info.exists() || info.isSymLink())
         return Fail(Help.name, QStringLiteral("%1 already exists; choose a new file name").arg(Quoted(file)));

@@ -62,7 +62,7 @@ void frmDataBase::ShowDatabaseInfo()
         txtThumbnailSize->setText(record.thumbnailSize);
     }
     lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
-    lblMessage->setText(DatabaseSizeMessageForFile(vDatabaseName));
+    lblMessage->setText(DatabaseSizeText());
 }
 
 void frmDataBase::ClearDatabaseInfo()
@@ -74,7 +74,7 @@ void frmDataBase::ClearDatabaseInfo()
             box->clear();
     }
     lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
-    lblMessage->setText(DatabaseSizeMessageForFile(vDatabaseName));
+    lblMessage->setText(DatabaseSizeText());
 }
 
 } // namespace lumidex

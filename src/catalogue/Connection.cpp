@@ -4,6 +4,7 @@
 #include "frmDataBase.h"
 
 #include "EngineError.h"
+#include "Locator.h"
 #include "StatusTexts.h"
 
 #include <QLabel>
@@ -26,13 +27,13 @@ void frmDataBase::OpenImagesRecordset(const QString& query)
 {
     try {
         wsImages = Engine().Workspaces(0);
-        dbImages = wsImages->OpenDatabase(vDatabaseName);
+        dbImages = wsImages->OpenDatabase(CatalogueLocator());
         rsImages = dbImages->OpenRecordset(query, dbOpenDynaset);
         rsImages->MoveLast();
         lTotalRecords = rsImages->RecordCount();
         rsImages->MoveFirst();
         lCurrentRecord = rsImages->RecordCount() > 0 ? rsImages->AbsolutePosition() + 1 : 0;
-        lblMessage->setText(DatabaseSizeMessageForFile(vDatabaseName));
+        lblMessage->setText(DatabaseSizeText());
         m_openFailed = false;
     } catch (const Error& error) {
         if (error.Number() != EngineErrorNumber::NoCurrentRecord) {
@@ -47,6 +48,16 @@ void frmDataBase::OpenImagesRecordset(const QString& query)
         for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious, cmdMoveNext, cmdMoveLast, cmdDelete, cmdDeleteAll})
             button->setEnabled(false);
     }
+}
+
+QString frmDataBase::DatabaseSizeText()
+{
+    if (Locator(vDatabaseName).GetKind() != Locator::Kind::Server)
+        return DatabaseSizeMessageForFile(vDatabaseName);
+    // From the open connection when it is this catalogue's, else through a new one.
+    if (dbImages && dbImages->Name() == vDatabaseName)
+        return DatabaseSizeMessage(dbImages->SizeInBytes());
+    return DatabaseSizeMessage(Engine().SizeInBytes(CatalogueLocator()));
 }
 
 void frmDataBase::CloseDatabase()

@@ -4,6 +4,8 @@
 // lock (or are told it is busy) and keep every record they were told is stored; a crash part-way
 // is rolled back by the journal when the catalogue is next opened.
 #include "frmDataBase.h"
+
+
 #include "StatusTexts.h"
 
 #include <QApplication>
@@ -56,7 +58,7 @@ void frmDataBase::cmdCompactDatabase_Click()
     const bool compacted = CompactDatabase();
     lblMessage->setText(compacted ? QStringLiteral("Compact Complete") : QStringLiteral("Compact Failed"));
     try {
-        lblMessage->setText(DatabaseSizeMessageForFile(vDatabaseName));
+        lblMessage->setText(DatabaseSizeText());
     } catch (const Error&) {
         // The catalogue is gone: the outcome text stays.
     }
@@ -69,7 +71,7 @@ bool frmDataBase::CompactDatabase()
     dbImages.reset();
     wsImages.reset();
 
-    if (!Engine().Exists(vDatabaseName)) {
+    if (!Engine().Exists(CatalogueLocator())) {
         // Nothing left to show or act on: only the commands that do not need records stay on.
         lTotalRecords = 0;
         lCurrentRecord = 0;
@@ -87,7 +89,7 @@ bool frmDataBase::CompactDatabase()
     QElapsedTimer timer;
     timer.start();
     try {
-        Database catalogue = Engine().OpenDatabase(vDatabaseName);
+        Database catalogue = Engine().OpenDatabase(CatalogueLocator());
         RemoveOldCopy(catalogue.Name());
         YieldToWindowSystem();
         catalogue.Compact();

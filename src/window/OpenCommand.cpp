@@ -3,6 +3,7 @@
 #include "frmDataBase.h"
 
 #include "EngineError.h"
+#include "Locator.h"
 #include "StatusTexts.h"
 
 #include <QFile>
@@ -65,14 +66,16 @@ void frmDataBase::mnuFileOpen_Click()
 
 void frmDataBase::OpenNamedCatalogue(const QString& locator)
 {
-    const QString previous = std::exchange(vDatabaseName, locator);
+    const QString previous = std::exchange(vDatabaseName, Locator(locator).Shown());
+    const QString previousLocator = std::exchange(m_catalogueLocator, locator);
     setWindowTitle(QString::fromLatin1(WindowCaption));
     if (OpenCatalogue(false) != OpenOutcome::Failed)
         return;
-    // The window never names one file while showing another: back to the catalogue open
+    // The window never names one catalogue while showing another: back to the catalogue open
     // before, reopened as by its own Open, or else to the start.
     if (!previous.isEmpty() && previous != vDatabaseName) {
         vDatabaseName = previous;
+        m_catalogueLocator = previousLocator;
         if (OpenCatalogue(true) != OpenOutcome::Failed)
             return;
     }
@@ -107,7 +110,7 @@ frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
     try {
         // Tried once before anything changes, so that a file that is no catalogue (or is
         // locked, or gone) costs one message and one wait instead of one per opening below.
-        Database trial = Engine().Workspaces(0).OpenDatabase(vDatabaseName);
+        Database trial = Engine().Workspaces(0).OpenDatabase(CatalogueLocator());
         trial.OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
         trial.Close();
     } catch (const Error& e) {
@@ -181,6 +184,7 @@ void frmDataBase::ResetToStart()
     dbImages.reset();
     wsImages.reset();
     vDatabaseName.clear();
+    m_catalogueLocator.clear();
     lCurrentRecord = 0;
     lTotalRecords = 0;
     bReopenDatabase = false;

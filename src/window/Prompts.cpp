@@ -1,7 +1,8 @@
-// The Qt side of the prompt seam: the file-open dialog and OK-only message boxes.
+// The Qt side of the prompt seam: the file-open dialog, the text prompt and OK-only message boxes.
 #include "Prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace lumidex {
@@ -59,6 +60,16 @@ std::optional<QString> QtPrompts::ShowOpen(QWidget* parent, const QString& filte
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> QtPrompts::InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                           const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 void QtPrompts::MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)

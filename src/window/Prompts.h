@@ -1,4 +1,5 @@
-// The seam between the window and the person: the file-open dialog and message boxes. The
+// The seam between the window and the person: the file-open dialog, a one-line text prompt and
+// message boxes. The
 // program passes QtPrompts; tests pass a scripted implementation that answers in advance.
 #pragma once
 
@@ -19,6 +20,11 @@ public:
     // `filter` is in the "description|pattern" form (patterns matched without regard to letter
     // case). Returns the chosen file's full path, or nullopt when the person cancelled.
     virtual std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) = 0;
+    // A one-line text prompt with OK and Cancel, its line holding `initial` to start with.
+    // Returns the text, or nullopt when the person cancelled. The text shows as typed, so it
+    // never asks for a password.
+    virtual std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                            const QString& initial) = 0;
     // A message box with an OK button only.
     virtual void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) = 0;
 };
@@ -26,6 +32,8 @@ public:
 class QtPrompts final : public Prompts {
 public:
     std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                    const QString& initial) override;
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
 };
 

@@ -336,6 +336,8 @@ void frmDataBase::CreateMenu()
     mnuFileOpen = mnuFile->addAction(QStringLiteral("&Open"));
     mnuFileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
     mnuFileOpen->setShortcut(QKeySequence(OpenKey));
+    mnuFileOpenServer = mnuFile->addAction(QStringLiteral("Open &Server Catalogue..."));
+    mnuFileOpenServer->setObjectName(QStringLiteral("mnuFileOpenServer"));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));
@@ -377,6 +379,7 @@ void frmDataBase::WireEvents()
         connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
+    onMenu(mnuFileOpenServer, &frmDataBase::mnuFileOpenServer_Click);
     onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
     onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
 }

@@ -31,6 +31,9 @@ inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
 inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
 inline constexpr auto CatalogueFilter = "Korvane Image Database (*.MDB)|*.Mdb";
 inline constexpr auto QueryAllImages = "Select * from tblImages";
+inline constexpr auto ServerPromptTitle = "Open Server Catalogue";
+inline constexpr auto ServerPrompt = "Address of the catalogue on a PostgreSQL server:\n"
+                                     "postgresql://user@host:port/database?schema=NAME";
 
 class frmDataBase : public QMainWindow {
     Q_OBJECT
@@ -75,6 +78,12 @@ private:
     // before, or to the start.
     void OpenNamedCatalogue(const QString& locator);
     void OpenCommandLineCatalogue(const QByteArray& argument);
+    void mnuFileOpenServer_Click();
+    // What every opening opens: vDatabaseName, or the address it shows with its password.
+    QString CatalogueLocator() const;
+    // The database size message of the catalogue on show, from its open connection when it is
+    // on a server, so that showing a record costs no new connection.
+    QString DatabaseSizeText();
     // Steps 4 to 11 of the Open command on vDatabaseName: Opened, Empty (the 3021 road) or
     // Failed. At most one message box is shown for a failure, none when `quiet`.
     enum class OpenOutcome { Opened, Empty, Failed };
@@ -169,6 +178,7 @@ private:
     QListWidget* lstImageName = nullptr;
     QPushButton* cmdSelectImage = nullptr;
     QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileOpenServer = nullptr;
     QAction* mnuFileExie = nullptr;
     QAction* mnuAbout = nullptr;
 
@@ -183,6 +193,10 @@ private:
     qint16 iImageWidth = 0;
     QString vDatabaseName;
     bool bReopenDatabase = false;
+    // The address the person gave for the catalogue on show, which may hold a password; never
+    // shown. vDatabaseName holds it without the password.
+    QString m_catalogueLocator;
+    QString m_lastServerAddress;  // offered by the next File, Open Server Catalogue, no password
     // Set by OpenImagesRecordset when it reported a failure other than an empty record source
     // (it shows the message itself), cleared when an opening succeeds; lets the Open command
     // restore a consistent window without a second message box.

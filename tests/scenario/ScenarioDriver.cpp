@@ -7,9 +7,14 @@
 // Input: one step a line; a line starting with '#' is a comment, as is the rest of a line after a
 // lone '#' (so "#2" stays an argument); arguments are separated by blanks;
 // an argument may be double-quoted, with the escapes \r \n \t \" \\. "$TMP" in any argument
-// stands for a fresh temporary folder of the run.
+// stands for a fresh temporary folder of the run; "$CATALOGUE" for a catalogue of the run: the
+// file $TMP/catalogue.mdb, or with LUMIDEX_SCENARIO_STORE=server a schema of its own on the test
+// server (LUMIDEX_TEST_PGHOST), so that one scenario runs against either store.
 //
 //   answer-open PATH | answer-open cancel   queue the next file dialog's answer
+//   answer-prompt TEXT | answer-prompt cancel   queue the next text prompt's answer
+//   open-catalogue LOCATOR   File, Open of a file, or File, Open Server Catalogue of an address,
+//                            with the answer queued
 //   click NAME            press a button, trigger a menu item, focus a text box; nothing when disabled
 //   key SEQUENCE          send keys (e.g. Ctrl+O, Tab, Shift+Tab) to the focus widget
 //   type NAME TEXT        replace the text of a text box or of the combo box
@@ -27,10 +32,12 @@
 //   make-file PATH TEXT               a plain file
 //   remove PATH                       delete a file (a missing one is not an error)
 //   locale NAME                       the default locale from now on (e.g. de_DE)
-//   count-records PATH                prints `records N`, read from the file without the engine
+//   count-records PATH                prints `records N`, read from the file (or the server)
+//                                     without the engine
 //
 // Output, one line each; every text double-quoted with the same escapes as the input, and the
-// run's temporary folder written as $TMP wherever it appears:
+// run's temporary folder written as $TMP (once it is used, the run's catalogue as $CATALOGUE)
+// wherever it appears:
 //   show of a button, label or frame:  NAME text="&Store" enabled=0   (caption as written)
 //   show of a text box:                NAME text="..." enabled=1
 //   show of a menu item:               NAME text="&Open" enabled=1   (the separator's text is "-")
@@ -47,7 +54,7 @@
 //   count-records:                     records N
 //
 // Errors (unknown step or name, wrong arguments, a file dialog with no answer queued, reported
-// as "unexpected file dialog") go to standard error with the line number; the exit code is 2.
+// as "unexpected file dialog", a text prompt likewise, "unexpected prompt") go to standard error with the line number; the exit code is 2.
 //
 // `lumidex-scenario --check FILE` runs the steps above a line `---expected---` and compares the
 // output with the lines below it; a difference is printed and the exit code is 1.
@@ -55,6 +62,7 @@
 #include "PictureFactory.h"
 #include "ScenarioText.h"
 #include "ScriptedPrompts.h"
+#include "TestServer.h"
 #include "frmDataBase.h"
 
 #include <QAction>
@@ -79,6 +87,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 using namespace lumidex;
@@ -115,6 +124,7 @@ private:
     QWidget* Widget(const QString& name) const;
 
     void AnswerOpen(const QStringList& a);
+    void AnswerPrompt(const QStringList& a);
     void Click(const QStringList& a);
     void Key(const QStringList& a);
     void Type(const QStringList& a);
@@ -135,19 +145,48 @@ private:
     QString ShowControl(const QString& name) const;
     // Prints a line with the run's temporary folder written back as $TMP, so that expected
     // output does not depend on where the folder was made.
-    void Print(const QString& line) const { m_output(QString(line).replace(m_tmp.path(), QStringLiteral("$TMP"))); }
+    void Print(const QString& line) const
+    {
+        QString shown = line;
+        if (!m_catalogue.isEmpty())
+            shown.replace(m_catalogue, QStringLiteral("$CATALOGUE"));
+        m_output(shown.replace(m_tmp.path(), QStringLiteral("$TMP")));
+    }
+    // The run's catalogue, made known to Print from its first use on.
+    const QString& Catalogue();
+    bool OnServer(const QString& locator) const { return m_server && locator.startsWith(m_server->Uri()); }
+    void OpenCatalogue(const QStringList& a);
 
     frmDataBase& m_window;
     test::ScriptedPrompts& m_prompts;
     std::function<void(const QString&)> m_output;
     QTemporaryDir m_tmp;
+    QString m_catalogue;
+    std::optional<test::TestDatabase> m_server;
 };
+
+const QString& Driver::Catalogue()
+{
+    if (!m_catalogue.isEmpty())
+        return m_catalogue;
+    if (qEnvironmentVariable("LUMIDEX_SCENARIO_STORE") != QLatin1String("server")) {
+        m_catalogue = m_tmp.filePath(QStringLiteral("catalogue.mdb"));
+        return m_catalogue;
+    }
+    if (test::TestServerFolder().isEmpty())
+        Fail(QStringLiteral("LUMIDEX_SCENARIO_STORE=server needs a test server (LUMIDEX_TEST_PGHOST)"));
+    m_server.emplace();
+    m_catalogue = m_server->Uri();
+    return m_catalogue;
+}
 
 const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::Steps()
 {
     // step -> handler, fewest and most arguments (-1: no limit)
     static const std::map<QString, std::pair<Step, std::pair<int, int>>> steps{
         {QStringLiteral("answer-open"), {&Driver::AnswerOpen, {1, 1}}},
+        {QStringLiteral("answer-prompt"), {&Driver::AnswerPrompt, {1, 1}}},
+        {QStringLiteral("open-catalogue"), {&Driver::OpenCatalogue, {1, 1}}},
         {QStringLiteral("click"), {&Driver::Click, {1, 1}}},
         {QStringLiteral("key"), {&Driver::Key, {1, 1}}},
         {QStringLiteral("type"), {&Driver::Type, {2, 2}}},
@@ -177,12 +216,17 @@ void Driver::Run(const QStringList& words)
     const auto [fewest, most] = found->second.second;
     if (arguments.size() < fewest || (most >= 0 && arguments.size() > most))
         Fail(QStringLiteral("wrong number of arguments for '%1'").arg(words.front()));
-    for (QString& argument : arguments)
+    for (QString& argument : arguments) {
+        if (argument.contains(QLatin1String("$CATALOGUE")))
+            argument.replace(QStringLiteral("$CATALOGUE"), Catalogue());
         argument.replace(QStringLiteral("$TMP"), m_tmp.path());
+    }
     (this->*found->second.first)(arguments);
     QCoreApplication::processEvents();
     if (m_prompts.UnexpectedDialogShown())
         Fail(QStringLiteral("unexpected file dialog"));
+    if (m_prompts.UnexpectedPromptShown())
+        Fail(QStringLiteral("unexpected prompt"));
 }
 
 QObject* Driver::Named(const QString& name) const
@@ -210,6 +254,24 @@ void Driver::AnswerOpen(const QStringList& a)
         m_prompts.QueueOpen(std::nullopt);
     else
         m_prompts.QueueOpen(a[0]);
+}
+
+void Driver::AnswerPrompt(const QStringList& a)
+{
+    if (a[0] == QLatin1String("cancel"))
+        m_prompts.QueuePrompt(std::nullopt);
+    else
+        m_prompts.QueuePrompt(a[0]);
+}
+
+void Driver::OpenCatalogue(const QStringList& a)
+{
+    const bool server = a[0].startsWith(QLatin1String("postgresql:")) || a[0].startsWith(QLatin1String("postgres:"));
+    if (server)
+        m_prompts.QueuePrompt(a[0]);
+    else
+        m_prompts.QueueOpen(a[0]);
+    Click({server ? QStringLiteral("mnuFileOpenServer") : QStringLiteral("mnuFileOpen")});
 }
 
 void Driver::Click(const QStringList& a)
@@ -438,8 +500,15 @@ void Driver::MakeCatalogue(const QStringList& a)
         sizes.push_back(qint16(Number(size, "size class")));
     if (sizes.empty())
         sizes.push_back(100);
-    MakeParent(a[0]);
-    QFile::remove(a[0]);
+    if (OnServer(a[0])) {
+        const QString dropped = m_server->Sql(QStringLiteral("DROP TABLE IF EXISTS \"tblThumbnails\", \"tblImages\", "
+                                                             "\"tblCatalogue\""));
+        if (!dropped.isEmpty())
+            Fail(dropped);
+    } else {
+        MakeParent(a[0]);
+        QFile::remove(a[0]);
+    }
     test::MakeCatalogue(a[0], test::NumberedRecords(Number(a[1], "record count"), sizes));
 }
 
@@ -500,11 +569,17 @@ void AppendRecord(const QString& path, const test::FixtureRecord& record)
 
 void Driver::MakeRecord(const QStringList& a)
 {
+    test::FixtureRecord record = test::NumberedRecords(1, {qint16(Number(a[2], "size class"))}).front();
+    record.imageName = a[1];
+    if (OnServer(a[0])) {
+        if (m_server->Value(QStringLiteral("SELECT to_regclass('\"tblImages\"') IS NOT NULL")) != QLatin1String("t"))
+            test::MakeCatalogue(a[0]);
+        test::AppendServerRecord(a[0], record);
+        return;
+    }
     MakeParent(a[0]);
     if (!QFileInfo::exists(a[0]))
         test::MakeCatalogue(a[0]);
-    test::FixtureRecord record = test::NumberedRecords(1, {qint16(Number(a[2], "size class"))}).front();
-    record.imageName = a[1];
     AppendRecord(a[0], record);
 }
 
@@ -536,6 +611,10 @@ void Driver::Locale(const QStringList& a)
 
 void Driver::CountRecords(const QStringList& a)
 {
+    if (OnServer(a[0])) {
+        Print(QStringLiteral("records %1").arg(m_server->Value(QStringLiteral("SELECT count(*) FROM \"tblImages\""))));
+        return;
+    }
     const RawDb db = OpenRaw(a[0], SQLITE_OPEN_READONLY);
     const RawStmt count = PrepareRaw(db.get(), "SELECT COUNT(*) FROM tblImages", a[0]);
     if (sqlite3_step(count.get()) != SQLITE_ROW)

@@ -1,4 +1,4 @@
-// Answers the file dialog from a queue and records every message box, so that tests drive the
+// Answers the file dialog and the text prompt from queues and records every message box, so that tests drive the
 // real window the way a person would.
 #include "ScriptedPrompts.h"
 
@@ -17,6 +17,22 @@ std::optional<QString> ScriptedPrompts::ShowOpen(QWidget*, const QString& filter
     if (cancelled)
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> ScriptedPrompts::InputBox(QWidget*, const QString& prompt, const QString& title,
+                                                 const QString& initial)
+{
+    m_prompts.push_back({prompt, title, initial});
+    if (m_promptAnswers.empty()) {
+        m_unexpectedPrompt = true;
+        return std::nullopt;
+    }
+    const bool cancelled = !m_promptAnswers.front().has_value();
+    const QString text = m_promptAnswers.front().value_or(QString());
+    m_promptAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return text;
 }
 
 void ScriptedPrompts::MsgBox(QWidget*, const QString& text, const QString& caption, MessageIcon icon)

@@ -1,5 +1,5 @@
-// Answers the file dialog from a queue and records every message box, as a person would have
-// answered and seen them.
+// Answers the file dialog and the text prompt from queues of their own and records every message
+// box, as a person would have answered and seen them.
 #pragma once
 
 #include "Prompts.h"
@@ -24,13 +24,24 @@ struct DialogShown {
     QString initialFile;
 };
 
+struct PromptShown {
+    QString prompt;
+    QString title;
+    QString initial;
+};
+
 class ScriptedPrompts final : public Prompts {
 public:
     // nullopt answers with Cancel.
     void QueueOpen(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
     bool AnswersLeft() const { return !m_answers.empty(); }
+    // nullopt answers the text prompt with Cancel.
+    void QueuePrompt(std::optional<QString> answer) { m_promptAnswers.push_back(std::move(answer)); }
+    bool PromptAnswersLeft() const { return !m_promptAnswers.empty(); }
 
     std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                    const QString& initial) override;
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
 
     std::vector<ShownMessage> TakeMessages();
@@ -38,12 +49,18 @@ public:
     // A dialog appeared with no answer queued (it was answered with Cancel): a person would
     // have seen it, so tests and the scenario driver treat it as a failure.
     bool UnexpectedDialogShown() const { return m_unexpectedDialog; }
+    const std::vector<PromptShown>& PromptsShown() const { return m_prompts; }
+    // Likewise a text prompt with no answer queued (answered with Cancel).
+    bool UnexpectedPromptShown() const { return m_unexpectedPrompt; }
 
 private:
     std::deque<std::optional<QString>> m_answers;
     std::vector<ShownMessage> m_messages;
     std::vector<DialogShown> m_dialogs;
     bool m_unexpectedDialog = false;
+    std::deque<std::optional<QString>> m_promptAnswers;
+    std::vector<PromptShown> m_prompts;
+    bool m_unexpectedPrompt = false;
 };
 
 } // namespace lumidex::test

@@ -36,6 +36,11 @@ public:
             std::exchange(failDialog, {})();
         return person.ShowOpen(parent, filter, initialFile);
     }
+    std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                    const QString& initial) override
+    {
+        return person.InputBox(parent, prompt, title, initial);
+    }
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override
     {
         person.MsgBox(parent, text, caption, icon);

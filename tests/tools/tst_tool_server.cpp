@@ -1,0 +1,128 @@
+// lumidex-catalogue on a catalogue on the test run's PostgreSQL server: `new` only in an empty
+// schema, `add`, `list` and `check` by URI, a password that never shows in what it prints, and
+// four `add`s at once into one catalogue leaving every picture once.
+#include "CatalogueFixture.h"
+#include "PictureFactory.h"
+#include "TestServer.h"
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+class ToolServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { LUMIDEX_REQUIRE_SERVER(); }
+    void newAddListCheck();
+    void newRefusesASchemaInUse_data();
+    void newRefusesASchemaInUse();
+    void checkCallsAnInterruptedCopyIncomplete();
+    void fourAddsAtOnce();
+};
+
+void ToolServerTest::newAddListCheck()
+{
+    TestDatabase database;
+    QCOMPARE(database.Sql("ALTER ROLE pw_alice PASSWORD 'right'"), QString());
+    QCOMPARE(database.Sql(QStringLiteral("GRANT ALL ON SCHEMA %1 TO pw_alice").arg(database.Schema())), QString());
+    const QString uri = ServerUri(database.Name(), QStringLiteral("user=pw_alice&password=right&schema=") + database.Schema());
+    const QTemporaryDir folder;
+    for (const char* name : {"a.jpg", "b'%1.png", "c [2].jpg"})
+        WritePicture(folder.filePath(QString::fromLatin1(name)), QSize(200, 150), QByteArray(name).endsWith("png") ? "png" : "jpg");
+
+    const ToolRun made = RunTool({QStringLiteral("new"), uri});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.All()));
+    const ToolRun added = RunTool({QStringLiteral("add"), uri, folder.path()});
+    QVERIFY2(added.exitCode == 0, qPrintable(added.All()));
+    const ToolRun again = RunTool({QStringLiteral("add"), uri, folder.path()});  // rewrites, adds nothing
+    QVERIFY2(again.exitCode == 0, qPrintable(again.All()));
+    const ToolRun listed = RunTool({QStringLiteral("list"), uri});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.All()));
+    QCOMPARE(listed.out.count(u'\n'), 3);
+    QVERIFY(listed.out.contains(u"b'%1.png"));
+    const ToolRun checked = RunTool({QStringLiteral("check"), uri});
+    QVERIFY2(checked.exitCode == 0, qPrintable(checked.All()));
+    QVERIFY(checked.out.contains(u"a sound catalogue"));
+    for (const ToolRun* run : {&made, &added, &again, &listed, &checked})
+        QVERIFY2(!run->All().contains(u"right"), qPrintable(run->All()));
+    QCOMPARE(ReadRecords(database.Uri()).size(), std::size_t(3));
+}
+
+void ToolServerTest::newRefusesASchemaInUse_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("a catalogue already") << "";
+    QTest::newRow("another table") << "CREATE TABLE notes (x int)";
+    QTest::newRow("a sequence") << "CREATE SEQUENCE counter";
+}
+
+void ToolServerTest::newRefusesASchemaInUse()
+{
+    QFETCH(QString, setup);
+    TestDatabase database;
+    if (setup.isEmpty())
+        MakeCatalogue(database.Uri(), NumberedRecords(2));
+    else
+        QCOMPARE(database.Sql(setup), QString());
+    const QString before = database.Value("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE "
+                                          "relnamespace = current_schema()::regnamespace");
+    const ToolRun run = RunTool({QStringLiteral("new"), database.Uri()});
+    QVERIFY2(run.exitCode != 0, qPrintable(run.All()));
+    QVERIFY2(run.err.contains(u"already holds"), qPrintable(run.All()));
+    QCOMPARE(database.Value("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE "
+                            "relnamespace = current_schema()::regnamespace"),
+             before);
+}
+
+void ToolServerTest::checkCallsAnInterruptedCopyIncomplete()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    QCOMPARE(database.Sql("UPDATE \"tblCatalogue\" SET \"Complete\" = false"), QString());
+    const ToolRun run = RunTool({QStringLiteral("check"), database.Uri()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(u"incomplete"), qPrintable(run.All()));
+}
+
+void ToolServerTest::fourAddsAtOnce()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri());
+    // Each program adds a folder of its own and one folder that every program adds.
+    const QTemporaryDir root;
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    for (int picture = 0; picture < 6; ++picture)
+        WritePicture(QStringLiteral("%1/shared%2.jpg").arg(shared).arg(picture), QSize(120, 90));
+    std::vector<QString> folders;
+    for (int program = 0; program < 4; ++program) {
+        const QString folder = root.filePath(QStringLiteral("f%1").arg(program));
+        QDir().mkpath(folder);
+        for (int picture = 0; picture < 6; ++picture)
+            WritePicture(QStringLiteral("%1/own%2.jpg").arg(folder).arg(picture), QSize(120, 90));
+        folders.push_back(folder);
+    }
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString& folder : folders) {
+        auto program = std::make_unique<QProcess>();
+        program->start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("add"), database.Uri(), shared, folder});
+        programs.push_back(std::move(program));
+    }
+    for (const auto& program : programs) {
+        QVERIFY(program->waitForFinished(120'000));
+        QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
+    }
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("30"));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("30"));
+}
+
+QTEST_MAIN(ToolServerTest)
+#include "tst_tool_server.moc"

@@ -1,0 +1,239 @@
+// The window on a catalogue on the test run's PostgreSQL server: File, Open Server Catalogue...
+// through the prompt, a password that never shows, every way an opening fails (one message
+// naming server and database, the window as before), a role that may only read, the read-only
+// standby, and a server that drops the connection between two commands.
+#include "TestServer.h"
+#include "WindowHarness.h"
+
+#include <QtTest>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+QString WindowState(WindowHarness& harness)
+{
+    QString state;
+    for (const char* name : RecordButtons)
+        state += harness.control<QPushButton>(name)->isEnabled() ? u'1' : u'0';
+    return QStringLiteral("%1/%2 %3").arg(harness.window().CurrentRecord()).arg(harness.window().TotalRecords()).arg(state);
+}
+
+QString Messages(WindowHarness& harness)
+{
+    QStringList texts;
+    for (const ShownMessage& message : harness.prompts.TakeMessages())
+        texts << message.text;
+    return texts.join(QStringLiteral(" | "));
+}
+
+void OpenServer(WindowHarness& harness, const QString& uri)
+{
+    harness.prompts.QueuePrompt(uri);
+    harness.control<QAction>("mnuFileOpenServer")->trigger();
+}
+
+} // namespace
+
+class WindowServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { LUMIDEX_REQUIRE_SERVER(); }
+    void opensFromTheMenuAndHidesThePassword();
+    void cancelAndNotAnAddress_data();
+    void cancelAndNotAnAddress();
+    void failedOpeningKeepsTheCatalogueBefore_data();
+    void failedOpeningKeepsTheCatalogueBefore();
+    void viewerMayOnlyBrowse();
+    void standbyBrowses();
+    void droppedConnectionCostsOneMessage();
+    void storeDeleteAndCompactOnTheServer();
+};
+
+void WindowServerTest::opensFromTheMenuAndHidesThePassword()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3, {60, 100}));
+    QCOMPARE(database.Sql("ALTER ROLE pw_alice PASSWORD 'right'"), QString());
+    QCOMPARE(database.Sql(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO pw_alice; GRANT SELECT ON ALL TABLES IN SCHEMA %1 "
+                                         "TO pw_alice")
+                              .arg(database.Schema())),
+             QString());
+    WindowHarness harness;
+    const QString withPassword = ServerUri(database.Name(), QStringLiteral("user=pw_alice&password=right&schema=") + database.Schema());
+    OpenServer(harness, withPassword);
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
+    QCOMPARE(harness.control<QListWidget>("lstThumbnailSize")->count(), 3);  // All, 60, 100
+    QVERIFY(!harness.window().DatabaseName().contains(u"right"));
+    QVERIFY(harness.window().DatabaseName().contains(database.Name()));
+    QVERIFY(!harness.window().windowTitle().contains(u"right"));
+    QVERIFY(harness.control<QLabel>("lblMessage")->text().startsWith(u"Database Size: \r\n"));
+
+    // The catalogue reopens (Next past the end, a filter) with the password kept out of sight.
+    harness.click("cmdMoveLast");
+    QVERIFY(harness.choose("lstThumbnailSize", QStringLiteral("100")));
+    harness.click("cmdSizeFilter");
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.window().TotalRecords(), 1);
+
+    // The next prompt offers the address without its password.
+    harness.prompts.QueuePrompt(std::nullopt);
+    harness.control<QAction>("mnuFileOpenServer")->trigger();
+    QCOMPARE(harness.prompts.PromptsShown().size(), std::size_t(2));
+    const QString offered = harness.prompts.PromptsShown().back().initial;
+    QVERIFY2(offered.contains(database.Name()) && !offered.contains(u"right"), qPrintable(offered));
+    QCOMPARE(harness.window().TotalRecords(), 1);  // a cancel changes nothing
+}
+
+void WindowServerTest::cancelAndNotAnAddress_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancel") << std::optional<QString>() << "";
+    QTest::newRow("empty") << std::optional<QString>(QStringLiteral("  ")) << "";
+    QTest::newRow("a path") << std::optional<QString>(QStringLiteral("/tmp/x.mdb")) << "is not the address";
+}
+
+void WindowServerTest::cancelAndNotAnAddress()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, message);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    const QString before = WindowState(harness);
+    harness.prompts.QueuePrompt(answer);
+    harness.control<QAction>("mnuFileOpenServer")->trigger();
+    const QString shown = Messages(harness);
+    QVERIFY2(message.isEmpty() ? shown.isEmpty() : shown.contains(message), qPrintable(shown));
+    QCOMPARE(WindowState(harness), before);
+    QCOMPARE(harness.window().DatabaseName(), database.Uri());
+}
+
+void WindowServerTest::failedOpeningKeepsTheCatalogueBefore_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("refused") << "postgresql://u:secret@127.0.0.1:1/teamdb" << "127.0.0.1:1";
+    QTest::newRow("database missing") << ServerUri("no_such_db", "user=postgres&password=secret") << "no_such_db";
+    QTest::newRow("wrong password") << ServerUri("postgres", "user=pw_alice&password=secret") << "postgres";
+    QTest::newRow("schema missing") << ServerUri("postgres", "user=postgres&schema=nope&password=secret") << "nope";
+    QTest::newRow("not a catalogue") << ServerUri("postgres", "user=postgres&password=secret") << "postgres";
+    QTest::newRow("not a URI libpq reads") << "postgresql://u:secret@h/db?bogus=1" << "postgresql://u@h/db";
+}
+
+void WindowServerTest::failedOpeningKeepsTheCatalogueBefore()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, named);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3));
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    harness.click("cmdMoveNext");
+    OpenServer(harness, uri);
+    const std::vector<ShownMessage> messages = harness.prompts.TakeMessages();
+    QCOMPARE(messages.size(), std::size_t(1));
+    QVERIFY2(messages[0].text.contains(named), qPrintable(messages[0].text));
+    QVERIFY2(!messages[0].text.contains(u"secret"), qPrintable(messages[0].text));
+    QCOMPARE(harness.window().DatabaseName(), database.Uri());
+    QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
+}
+
+void WindowServerTest::viewerMayOnlyBrowse()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3, {60, 100}));
+    QCOMPARE(database.Sql(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO viewer; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO viewer")
+                              .arg(database.Schema())),
+             QString());
+    const QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("p.jpg"));
+    WritePicture(picture, QSize(120, 90), "jpg");
+    WindowHarness harness;
+    OpenServer(harness, database.Uri({}, QStringLiteral("viewer")));
+    QCOMPARE(Messages(harness), QString());
+    harness.click("cmdMoveNext");
+    QVERIFY(harness.choose("lstThumbnailSize", QStringLiteral("60")));
+    harness.click("cmdSizeFilter");
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.window().TotalRecords(), 2);
+
+    const auto refused = [&](const char* button) {
+        harness.click(button);
+        const QString shown = Messages(harness);
+        QVERIFY2(shown.contains(u"cannot be changed by this user") && !shown.contains(u" | "),
+                 qPrintable(QString::fromLatin1(button) + u' ' + shown));
+    };
+    harness.choosePicture(picture);
+    refused("cmdStore");
+    refused("cmdDelete");
+    refused("cmdDeleteAll");
+    refused("cmdCompactDatabase");
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("3"));
+}
+
+void WindowServerTest::standbyBrowses()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(4));
+    QVERIFY(database.ReplicaCaughtUp());
+    WindowHarness harness;
+    OpenServer(harness, database.Uri({}, QStringLiteral("postgres"), ReplicaPort));
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(WindowState(harness), QStringLiteral("1/4 001111"));
+    harness.click("cmdDelete");
+    const QString refusal = Messages(harness);
+    QVERIFY2(refusal.contains(u"read-only standby"), qPrintable(refusal));
+    QCOMPARE(harness.window().TotalRecords(), 4);
+}
+
+void WindowServerTest::droppedConnectionCostsOneMessage()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(4));
+    WindowHarness harness;
+    OpenServer(harness, database.Uri(QStringLiteral("application_name=dropped")));
+    QCOMPARE(database.Value("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity WHERE application_name = 'dropped'"),
+             QStringLiteral("t"));
+    harness.click("cmdMoveNext");
+    const QString lost = Messages(harness);
+    QVERIFY2(lost.contains(u"connection to the server") && !lost.contains(u" | "), qPrintable(lost));
+    harness.click("cmdMoveNext");
+    QCOMPARE(Messages(harness), QString());
+    QVERIFY(harness.window().CurrentRecord() > 1);
+}
+
+void WindowServerTest::storeDeleteAndCompactOnTheServer()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3));
+    const QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("O'Hara %1 [x].jpg"));
+    WritePicture(picture, QSize(160, 120), "jpg");
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    harness.choosePicture(picture);
+    harness.click("cmdStore");
+    harness.click("cmdStore");  // the same picture and size: rewritten, not added
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.window().TotalRecords(), 4);
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\" WHERE \"ImageName\" = '" + QString(picture).replace(u'\'', QStringLiteral("''")) + "'"),
+             QStringLiteral("1"));
+    harness.click("cmdCompactDatabase");
+    QCOMPARE(Messages(harness), QString());
+    QVERIFY(harness.control<QLabel>("lblMessage")->text().startsWith(u"Database Size: \r\n"));
+    harness.click("cmdDelete");
+    QCOMPARE(harness.window().TotalRecords(), 3);
+    harness.click("cmdDeleteAll");
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));
+    QCOMPARE(WindowState(harness), QStringLiteral("0/0 000000"));
+}
+
+QTEST_MAIN(WindowServerTest)
+#include "tst_window_server.moc"
