@@ -309,12 +309,17 @@ void PostgresStore::BeginWrite()
 
 void PostgresStore::Commit()
 {
-    Flush();
     // The server would answer COMMIT of a failed transaction by rolling it back, quietly.
     if (m_connection.TransactionFailed())
         Raise(DiskError, QStringLiteral("A change to %1 failed, so none of this command's changes were kept.").arg(Describe()));
+    if (m_connection.Queued() > 0) {
+        // With what was sent ahead: one round trip, and a failure among them fails the COMMIT.
+        Send("COMMIT");
+        Flush();
+    } else {
+        m_connection.Run("COMMIT", Access::Write);
+    }
     m_transaction = false;
-    m_connection.Run("COMMIT", Access::Write);
 }
 
 void PostgresStore::Rollback() noexcept
