@@ -6,6 +6,8 @@
 
 #include "Failure.h"
 
+#include <algorithm>
+
 namespace lumidex::engine::pg {
 
 using namespace EngineErrorNumber;
@@ -312,8 +314,11 @@ void PostgresStore::Commit()
     // The server would answer COMMIT of a failed transaction by rolling it back, quietly.
     if (m_connection.TransactionFailed())
         Raise(DiskError, QStringLiteral("A change to %1 failed, so none of this command's changes were kept.").arg(Describe()));
+    // Removals sent ahead are checked before anything is committed; savepoint releases may go
+    // with the COMMIT, in one round trip, since a failure among them fails it too.
+    if (std::find(m_mustChange.begin(), m_mustChange.end(), true) != m_mustChange.end())
+        Flush();
     if (m_connection.Queued() > 0) {
-        // With what was sent ahead: one round trip, and a failure among them fails the COMMIT.
         Send("COMMIT");
         Flush();
     } else {
