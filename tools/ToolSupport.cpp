@@ -1,6 +1,8 @@
 // Help, argument parsing, printing and failure reporting shared by the companion's commands.
 #include "ToolSupport.h"
 
+#include "Locator.h"
+
 #include "LumidexError.h"
 
 #include <QDir>
@@ -80,7 +82,8 @@ int RunGuarded(const QString& command, const std::function<int()>& body)
 
 QString Quoted(const QString& path)
 {
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    // A server address is never printed with its password.
+    return QLatin1Char('"') + QDir::toNativeSeparators(Locator(path).Shown()) + QLatin1Char('"');
 }
 
 } // namespace lumidex::tool
