@@ -5,7 +5,6 @@
 // is rolled back by the journal when the catalogue is next opened.
 #include "frmDataBase.h"
 
-
 #include "StatusTexts.h"
 
 #include <QApplication>

@@ -248,8 +248,9 @@ void WindowLayoutTest::menu_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::newRow("mnuFile") << "menu bar" << 0 << "&File" << QKeySequence();
     QTest::newRow("mnuFileOpen") << "mnuFile" << 0 << "&Open" << QKeySequence(Qt::CTRL | Qt::Key_O);
-    QTest::newRow("mnuFileSep") << "mnuFile" << 1 << "" << QKeySequence();
-    QTest::newRow("mnuFileExie") << "mnuFile" << 2 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
+    QTest::newRow("mnuFileOpenServer") << "mnuFile" << 1 << "Open &Server Catalogue..." << QKeySequence();
+    QTest::newRow("mnuFileSep") << "mnuFile" << 2 << "" << QKeySequence();
+    QTest::newRow("mnuFileExie") << "mnuFile" << 3 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
     QTest::newRow("mnuAbout") << "menu bar" << 1 << "About" << QKeySequence();
 }
 
