@@ -14,5 +14,6 @@ int RunExport(const QStringList& arguments);
 int RunStale(const QStringList& arguments);
 int RunRefresh(const QStringList& arguments);
 int RunSheet(const QStringList& arguments);
+int RunCopy(const QStringList& arguments);
 
 } // namespace lumidex::tool

@@ -25,6 +25,7 @@ constexpr auto Commands = std::to_array<std::pair<const char*, Command>>({
     {"stale", lumidex::tool::RunStale},
     {"refresh", lumidex::tool::RunRefresh},
     {"sheet", lumidex::tool::RunSheet},
+    {"copy", lumidex::tool::RunCopy},
 });
 
 QString GeneralHelp()
@@ -48,6 +49,7 @@ QString GeneralHelp()
         "                                        store changed pictures again, drop gone ones\n"
         "  sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]\n"
         "                                        a contact sheet: OUTPUT.png, OUTPUT.html or a folder\n"
+        "  copy SOURCE DESTINATION               copy a catalogue, file or server, to a new one\n"
         "\n"
         "'lumidex-catalogue COMMAND --help' describes a command.");
 }

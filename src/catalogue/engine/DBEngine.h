@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace lumidex {
 
@@ -38,6 +39,15 @@ public:
     // Writes a compacted copy of the catalogue file `source` to `destination` (which must not
     // exist), checks it with the integrity check and syncs it to disk before returning.
     void CompactDatabase(const QString& source, const QString& destination) const;
+
+    // Copies every record of the catalogue `source` into a new catalogue at `destination`, of
+    // either kind, keeping IDs, order and bytes. Works in batches, each read back and compared
+    // with its source before the next; `progress` hears after each batch. Until the whole copy
+    // is written and checked, the destination is not a catalogue anyone can open. Records that
+    // another program deletes from `source` meanwhile are not copied. Returns the number copied;
+    // DatabaseExists when something is already at `destination`.
+    using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+    qint64 CopyCatalogue(const QString& source, const QString& destination, const CopyProgress& progress) const;
 
     // Creates an empty catalogue; refuses an existing one with DatabaseExists.
     void CreateCatalogue(const QString& locator) const;

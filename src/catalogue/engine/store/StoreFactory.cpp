@@ -24,6 +24,13 @@ void CreateStore(const Locator& locator, const StoreOptions& options)
     sqlite::Create(locator.Text(), options);
 }
 
+std::unique_ptr<CopyTarget> CreateCopyTarget(const Locator& destination, const StoreOptions& options)
+{
+    if (destination.GetKind() == Locator::Kind::Server)
+        return pg::CreateCopyTarget(destination.Text());
+    return sqlite::CreateCopyTarget(destination.Text(), options);
+}
+
 CheckReport CheckStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)

@@ -24,6 +24,27 @@ std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& opt
 // nothing behind.
 void CreateStore(const Locator& locator, const StoreOptions& options);
 
+// A catalogue that a copy is filling. Its records keep the keys they are given, and nobody can
+// open it as a whole catalogue before Finish(): a file is made under a temporary name and put in
+// place at the end; a catalogue on a server is marked incomplete until then. Dropped unfinished,
+// the file is removed and the server's catalogue stays marked incomplete.
+class CopyTarget {
+public:
+    CopyTarget() = default;
+    CopyTarget(const CopyTarget&) = delete;
+    CopyTarget& operator=(const CopyTarget&) = delete;
+    virtual ~CopyTarget() = default;
+
+    // For write transactions and for reading back what was written.
+    virtual Store& Records() = 0;
+    virtual void Append(Key key, const ColumnValues& values) = 0;
+    virtual void Finish() = 0;
+};
+
+// DatabaseExists when something is already at `destination` (a file, or a schema that holds
+// anything).
+std::unique_ptr<CopyTarget> CreateCopyTarget(const Locator& destination, const StoreOptions& options);
+
 // Looks inside whatever the locator names, damaged or foreign, and says what is wrong with it.
 // Raises FileNotFound or NotAFile when there is nothing to check.
 CheckReport CheckStore(const Locator& locator, const StoreOptions& options);

@@ -65,10 +65,15 @@ void PostgresStore::RaiseDeleted() const
     Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another user of %1.").arg(Describe()));
 }
 
-PostgresStore::PostgresStore(const QString& uri)
+PostgresStore::PostgresStore(const QString& uri, Completeness completeness)
     : m_locator(uri), m_connection(m_locator), m_tables(m_connection.Schema())
 {
-    CheckIsCatalogue(m_connection, m_tables);
+    const Marker marker = CheckIsCatalogue(m_connection, m_tables);
+    if (!marker.complete && completeness == Completeness::Required) {
+        Raise(NotACatalogue, QStringLiteral("%1 is incomplete: a copy into it was interrupted before it finished. "
+                                            "Remove its tables and copy it again.")
+                                 .arg(Capitalized(Describe())));
+    }
 }
 
 void PostgresStore::Send(const QByteArray& sql, const Params& params, bool mustChange)
@@ -454,6 +459,32 @@ void Create(const QString& uri, bool complete)
     const ServerLocator locator(uri);
     PgConnection connection(locator);
     CreateCatalogueTables(connection, Tables(connection.Schema()), complete);
+}
+
+namespace {
+
+// The catalogue says it is incomplete until Finish(); a copy dropped part-way leaves it so.
+class ServerCopyTarget final : public CopyTarget {
+public:
+    explicit ServerCopyTarget(const QString& uri)
+    {
+        Create(uri, false);
+        m_store = std::make_unique<PostgresStore>(uri, PostgresStore::Completeness::Unfinished);
+    }
+
+    Store& Records() override { return *m_store; }
+    void Append(Key key, const ColumnValues& values) override { m_store->InsertWithKey(key, values); }
+    void Finish() override { m_store->MarkComplete(); }
+
+private:
+    std::unique_ptr<PostgresStore> m_store;
+};
+
+} // namespace
+
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri)
+{
+    return std::make_unique<ServerCopyTarget>(uri);
 }
 
 CheckReport Check(const QString& uri)

@@ -9,6 +9,7 @@
 #include "PgConnection.h"
 #include "PgSchema.h"
 #include "store/Store.h"
+#include "store/StoreFactory.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +20,9 @@ namespace lumidex::engine::pg {
 class PostgresStore final : public Store {
 public:
     // Connects and checks that the schema holds a catalogue this program reads; changes nothing.
-    explicit PostgresStore(const QString& uri);
+    // Only a copy filling it opens one that is still incomplete.
+    enum class Completeness { Required, Unfinished };
+    explicit PostgresStore(const QString& uri, Completeness completeness = Completeness::Required);
 
     QString Name() const override { return m_locator.Shown(); }
     // "the catalogue 'db' on the server 'host:port'", as messages name it.
@@ -97,6 +100,8 @@ std::unique_ptr<Store> Open(const QString& uri);
 // Makes an empty catalogue in the URI's schema, which must hold nothing yet (DatabaseExists).
 // `complete` false marks one that a copy is still filling.
 void Create(const QString& uri, bool complete = true);
+// Makes an incomplete catalogue in the URI's schema for a copy to fill.
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri);
 // Looks at whatever the URI's schema holds and says what is wrong with it; changes nothing.
 CheckReport Check(const QString& uri);
 

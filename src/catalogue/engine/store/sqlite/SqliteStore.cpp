@@ -180,25 +180,20 @@ public:
 
     Key Insert(const ColumnValues& values) override
     {
-        if (!m_insertRow) {
+        if (!m_insertRow)
             m_insertRow = Statement(*m_connection, "INSERT INTO tblImages (" + PlainColumnList() + ") VALUES (?, ?, ?, ?, ?, ?)");
-            // A thumbnail left behind under a reused ID by another program is replaced, not kept.
-            m_insertThumbnail = Statement(*m_connection, "INSERT OR REPLACE INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2)");
+        return InsertThrough(m_insertRow, 1, values);
+    }
+
+    // A copy keeps each record's ID.
+    void InsertWithKey(Key key, const ColumnValues& values)
+    {
+        if (!m_insertRowWithKey) {
+            m_insertRowWithKey = Statement(*m_connection, "INSERT INTO tblImages (ID, " + PlainColumnList()
+                                                              + ") VALUES (?, ?, ?, ?, ?, ?, ?)");
         }
-        QVariant thumbnail;
-        for (const ColumnDef& column : Columns) {
-            const QVariant value = values[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
-            if (column.plainIndex < 0)
-                thumbnail = value;
-            else
-                m_insertRow.Bind(column.plainIndex + 1, value);
-        }
-        m_insertRow.Run();
-        const Key key = sqlite3_last_insert_rowid(m_connection->Handle());
-        m_insertThumbnail.Bind(1, key);
-        m_insertThumbnail.Bind(2, thumbnail);
-        m_insertThumbnail.Run();
-        return key;
+        m_insertRowWithKey.Bind(1, key);
+        InsertThrough(m_insertRowWithKey, 2, values);
     }
 
     void Rewrite(Key key, const ColumnValues& values) override
@@ -293,12 +288,37 @@ public:
     }
 
 private:
+    // Runs `row` with the plain columns bound from parameter `firstPlain` on, then stores the
+    // thumbnail under the new record's ID.
+    Key InsertThrough(Statement& row, int firstPlain, const ColumnValues& values)
+    {
+        if (!m_insertThumbnail) {
+            // A thumbnail left behind under a reused ID by another program is replaced, not kept.
+            m_insertThumbnail = Statement(*m_connection, "INSERT OR REPLACE INTO tblThumbnails (ID, ThumbnailImage) VALUES (?1, ?2)");
+        }
+        QVariant thumbnail;
+        for (const ColumnDef& column : Columns) {
+            const QVariant value = values[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
+            if (column.plainIndex < 0)
+                thumbnail = value;
+            else
+                row.Bind(column.plainIndex + firstPlain, value);
+        }
+        row.Run();
+        const Key key = sqlite3_last_insert_rowid(m_connection->Handle());
+        m_insertThumbnail.Bind(1, key);
+        m_insertThumbnail.Bind(2, thumbnail);
+        m_insertThumbnail.Run();
+        return key;
+    }
+
     // The connection comes first so that it outlives every statement below.
     std::unique_ptr<Connection> m_connection;
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
     Statement m_readThumbnail;
     Statement m_insertRow;
+    Statement m_insertRowWithKey;
     Statement m_insertThumbnail;
     Statement m_deleteRow;
     Statement m_deleteThumbnail;
@@ -375,6 +395,50 @@ void VacuumInto(Connection& source, const QString& destination)
     }
 }
 
+// A new empty file under a temporary name beside `target`, made exclusively.
+QString MakeTemporaryBeside(const QFileInfo& target)
+{
+    QString temporary = TemporaryName(target);
+    while (!CreateExclusive(temporary, target.absoluteFilePath()))
+        temporary = TemporaryName(target);
+    return temporary;
+}
+
+// Writes the empty catalogue's schema into `file`, which this program has just made empty.
+void WriteEmptyCatalogue(const QString& file, const QString& shownAs, const StoreOptions& options)
+{
+    const auto connection = Connection::Open(file, options.busyTimeout, shownAs);
+    connection->Execute("BEGIN");
+    connection->Execute(CreateSchemaSql);
+    connection->Execute("COMMIT");
+}
+
+// A copy is written under a temporary name beside its destination and linked into place only
+// when it is finished, so that an interrupted copy never leaves a file that looks whole.
+class FileCopyTarget final : public CopyTarget {
+public:
+    FileCopyTarget(const QFileInfo& target, const StoreOptions& options)
+        : m_target(target), m_file(MakeTemporaryBeside(target))
+    {
+        WriteEmptyCatalogue(m_file.File(), target.absoluteFilePath(), options);
+        m_store = std::make_unique<SqliteStore>(Connection::Open(m_file.File(), options.busyTimeout, target.absoluteFilePath()));
+    }
+
+    Store& Records() override { return *m_store; }
+    void Append(Key key, const ColumnValues& values) override { m_store->InsertWithKey(key, values); }
+    void Finish() override
+    {
+        m_store.reset();
+        SyncToDisk(m_file.File(), m_target.absoluteFilePath());
+        PutInPlace(m_file.File(), m_target);
+    }
+
+private:
+    const QFileInfo m_target;
+    FileInTheMaking m_file;  // removed when the copy ends, finished (then linked in place) or not
+    std::unique_ptr<SqliteStore> m_store;
+};
+
 } // namespace
 
 QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters)
@@ -397,18 +461,17 @@ void Create(const QString& path, const StoreOptions& options)
 {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     RefuseExisting(target);
-    QString temporary = TemporaryName(target);
-    while (!CreateExclusive(temporary, target.absoluteFilePath()))
-        temporary = TemporaryName(target);
-    FileInTheMaking made(temporary);
-    {
-        const auto connection = Connection::Open(temporary, options.busyTimeout, target.absoluteFilePath());
-        connection->Execute("BEGIN");
-        connection->Execute(CreateSchemaSql);
-        connection->Execute("COMMIT");
-    }
-    SyncToDisk(temporary, target.absoluteFilePath());
-    PutInPlace(temporary, target);
+    FileInTheMaking made(MakeTemporaryBeside(target));
+    WriteEmptyCatalogue(made.File(), target.absoluteFilePath(), options);
+    SyncToDisk(made.File(), target.absoluteFilePath());
+    PutInPlace(made.File(), target);
+}
+
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& path, const StoreOptions& options)
+{
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    RefuseExisting(target);
+    return std::make_unique<FileCopyTarget>(target, options);
 }
 
 void CompactInto(const QString& source, const QString& destination, const StoreOptions& options)

@@ -15,6 +15,7 @@ QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& param
 
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options);
 void Create(const QString& path, const StoreOptions& options);
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& path, const StoreOptions& options);
 CheckReport Check(const QString& path, const StoreOptions& options);
 // Writes a compacted copy of the catalogue at `source` to `destination`, which must not exist;
 // the copy is checked and on disk before this returns.

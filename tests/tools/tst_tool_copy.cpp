@@ -1,0 +1,260 @@
+// lumidex-catalogue copy between every pair of stores: every record arrives with its ID, order
+// and bytes (gaps in the IDs, hostile names and odd thumbnails included), the next record added
+// follows the copied ones, an existing destination is never touched, and a copy killed part-way
+// leaves nothing that passes for a whole catalogue.
+#include "CatalogueFixture.h"
+#include "TestServer.h"
+#include "ToolRun.h"
+
+#include "DBEngine.h"
+#include "Recordset.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+// Records no catalogue made by the program would hold, but one from anywhere may.
+std::vector<FixtureRecord> HostileRecords()
+{
+    std::vector<FixtureRecord> records = NumberedRecords(40, {60, 100, 200});
+    const QDateTime day(QDate(1999, 12, 31), QTime(23, 59, 58));
+    records.push_back({QStringLiteral("/p/it's %1 %2 [a] \"q\".jpg"), 10, 20, day, day, 100, {}});
+    records.push_back({QStringLiteral("/p/line\nbreak\ttab.jpg"), 1, 1, day, day, 100, QByteArray("\0\1\2 not a picture", 18)});
+    records.push_back({QStringLiteral("/p/\u00e9t\u00e9 \U0001F600.png"), 32767, 32767, {}, {}, 32767, QByteArray(70'000, 'x')});
+    return records;
+}
+
+// Takes out every third record, so that the IDs left have gaps a copy must keep.
+void MakeGaps(const QString& locator)
+{
+    Database db = DBEngine().OpenDatabase(locator);
+    Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+    for (int position = 0; !rs.AtEOF(); ++position) {
+        if (position % 3 == 1)
+            rs.Delete();
+        rs.MoveNext();
+    }
+}
+
+void CompareRecords(const std::vector<FixtureRecord>& copied, const std::vector<FixtureRecord>& source)
+{
+    QCOMPARE(copied.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        QCOMPARE(copied[i].id, source[i].id);
+        QCOMPARE(copied[i].imageName, source[i].imageName);
+        QCOMPARE(copied[i].imageHeight, source[i].imageHeight);
+        QCOMPARE(copied[i].imageWidth, source[i].imageWidth);
+        QCOMPARE(copied[i].imageDate, source[i].imageDate);
+        QCOMPARE(copied[i].thumbnailDate, source[i].thumbnailDate);
+        QCOMPARE(copied[i].thumbnailSize, source[i].thumbnailSize);
+        QCOMPARE(copied[i].thumbnailImage, source[i].thumbnailImage);
+    }
+}
+
+// Where a catalogue of each kind goes for one data row.
+class Places {
+public:
+    QString Make(const QString& kind, const QString& name)
+    {
+        if (kind == QLatin1String("file"))
+            return m_folder.filePath(name + QStringLiteral(".mdb"));
+        m_databases.push_back(std::make_unique<TestDatabase>());
+        return m_databases.back()->Uri();
+    }
+    TestDatabase& LastDatabase() { return *m_databases.back(); }
+    QString Folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    std::vector<std::unique_ptr<TestDatabase>> m_databases;
+};
+
+} // namespace
+
+class ToolCopyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copiesEverything_data();
+    void copiesEverything();
+    void refusesAnExistingDestination_data();
+    void refusesAnExistingDestination();
+    void killedCopyNeverLooksWhole_data();
+    void killedCopyNeverLooksWhole();
+    void usage();
+
+private:
+    static void AddStorePairs();
+};
+
+void ToolCopyTest::AddStorePairs()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("file to file") << "file" << "file";
+    QTest::newRow("file to server") << "file" << "server";
+    QTest::newRow("server to file") << "server" << "file";
+    QTest::newRow("server to server") << "server" << "server";
+}
+
+void ToolCopyTest::copiesEverything_data()
+{
+    AddStorePairs();
+}
+
+void ToolCopyTest::copiesEverything()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    if (from == QLatin1String("server") || to == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(from, QStringLiteral("source %1")), HostileRecords());
+    MakeGaps(source);
+    const std::vector<FixtureRecord> before = ReadRecords(source);
+    // A password in the address must not show in anything the command prints.
+    QString destination = places.Make(to, QStringLiteral("copy '%1'"));
+    if (to == QLatin1String("server"))
+        destination += QStringLiteral("&password=s3cret-word");
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+    QVERIFY2(run.out.contains(QStringLiteral("Copied %1 records").arg(before.size())), qPrintable(run.All()));
+    QVERIFY2(!run.All().contains(u"s3cret"), qPrintable(run.All()));
+    CompareRecords(ReadRecords(destination), before);
+    CompareRecords(ReadRecords(source), before);
+    const ToolRun checked = RunTool({QStringLiteral("check"), destination});
+    QVERIFY2(checked.exitCode == 0, qPrintable(checked.All()));
+
+    // The next record stored follows the highest copied ID, not the first free one.
+    {
+        Database db = DBEngine().OpenDatabase(destination);
+        Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+        rs.AddNew();
+        rs.SetFieldValue(QStringLiteral("ImageName"), QStringLiteral("/p/new.jpg"));
+        rs.Update();
+    }
+    const std::vector<FixtureRecord> after = ReadRecords(destination);
+    QCOMPARE(after.back().imageName, QStringLiteral("/p/new.jpg"));
+    QVERIFY(after.back().id > before.back().id);
+}
+
+void ToolCopyTest::refusesAnExistingDestination_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("a file that is no catalogue") << "file" << "";
+    QTest::newRow("a catalogue file") << "file" << "catalogue";
+    QTest::newRow("a server catalogue") << "server" << "catalogue";
+    QTest::newRow("a schema holding a table") << "server" << "CREATE TABLE notes (x int); INSERT INTO notes VALUES (7)";
+}
+
+void ToolCopyTest::refusesAnExistingDestination()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, setup);
+    if (to == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), NumberedRecords(5));
+    const QString destination = places.Make(to, QStringLiteral("there"));
+    QByteArray fileBefore;
+    QString serverBefore;
+    if (setup == QLatin1String("catalogue"))
+        MakeCatalogue(destination, NumberedRecords(2, {300}));
+    else if (to == QLatin1String("file"))
+        QVERIFY(WriteBytes(destination, "my notes, not a catalogue\n"));
+    else
+        QCOMPARE(places.LastDatabase().Sql(setup), QString());
+    if (to == QLatin1String("file"))
+        fileBefore = FileBytes(destination);
+    else
+        serverBefore = places.LastDatabase().Value(QStringLiteral(
+            "SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relnamespace = current_schema()::regnamespace"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"already"), qPrintable(run.All()));
+    if (to == QLatin1String("file")) {
+        QCOMPARE(FileBytes(destination), fileBefore);
+        QCOMPARE(QDir(places.Folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    } else {
+        QCOMPARE(places.LastDatabase().Value(QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class "
+                                                            "WHERE relnamespace = current_schema()::regnamespace")),
+                 serverBefore);
+    }
+}
+
+void ToolCopyTest::killedCopyNeverLooksWhole_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("to a file") << "file";
+    QTest::newRow("to a server") << "server";
+}
+
+void ToolCopyTest::killedCopyNeverLooksWhole()
+{
+    QFETCH(QString, to);
+    if (to == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(4000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'k');
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), records);
+    const QString destination = places.Make(to, QStringLiteral("copy"));
+
+    QProcess copy;
+    copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), source, destination});
+    QVERIFY(copy.waitForStarted());
+    // Killed as soon as the copy has begun to write, long before its last batch.
+    QElapsedTimer waited;
+    waited.start();
+    const auto begun = [&] {
+        if (to == QLatin1String("file"))
+            return QDir(places.Folder()).entryList(QDir::Files | QDir::Hidden).size() > 1;
+        return places.LastDatabase().Value(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"))
+            != QLatin1String("0");
+    };
+    while (!begun() && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
+        QThread::msleep(2);
+    QVERIFY2(copy.state() == QProcess::Running, "the copy ended before it could be killed");
+    ::kill(static_cast<pid_t>(copy.processId()), SIGKILL);
+    QVERIFY(copy.waitForFinished());
+
+    const ToolRun checked = RunTool({QStringLiteral("check"), destination});
+    QVERIFY2(checked.exitCode != 0, qPrintable(checked.All()));
+    const ToolRun listed = RunTool({QStringLiteral("list"), destination});
+    QVERIFY2(listed.exitCode != 0, qPrintable(listed.All()));
+    if (to == QLatin1String("server"))
+        QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
+    else
+        QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::usage()
+{
+    QCOMPARE(RunTool({QStringLiteral("copy")}).exitCode, 2);
+    QCOMPARE(RunTool({QStringLiteral("copy"), QStringLiteral("a.mdb")}).exitCode, 2);
+    QCOMPARE(RunTool({QStringLiteral("copy"), QStringLiteral("a.mdb"), QString()}).exitCode, 2);
+    QCOMPARE(RunTool({QStringLiteral("copy"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}).exitCode, 2);
+    const QTemporaryDir folder;
+    const ToolRun missing = RunTool({QStringLiteral("copy"), folder.filePath(QStringLiteral("none.mdb")),
+                                     folder.filePath(QStringLiteral("copy.mdb"))});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("copy.mdb"))));
+}
+
+QTEST_MAIN(ToolCopyTest)
+#include "tst_tool_copy.moc"

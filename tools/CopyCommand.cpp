@@ -1,0 +1,69 @@
+// `copy SOURCE DESTINATION`: copies a whole catalogue between any two stores (file to server,
+// server to file, file to file), keeping IDs, order and bytes, and checks the copy as it goes.
+#include "Commands.h"
+#include "ProgressBar.h"
+#include "ToolSupport.h"
+
+#include "DBEngine.h"
+#include "Locator.h"
+
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
+
+namespace lumidex::tool {
+
+namespace {
+
+const CommandHelp Help{
+    QStringLiteral("copy"),
+    QStringLiteral("SOURCE DESTINATION"),
+    QStringLiteral(
+        "Copies every record of the catalogue SOURCE into a new catalogue DESTINATION, keeping\n"
+        "each record's ID, the order and every byte. Either may be a file or the address of a\n"
+        "catalogue on a PostgreSQL server (postgresql://...). DESTINATION must not exist yet: a\n"
+        "file is refused, and so is a schema that holds anything.\n"
+        "\n"
+        "The records go over in batches, each read back and compared before the next. A file\n"
+        "copy appears only when it is whole; an interrupted copy to a server leaves a catalogue\n"
+        "that 'lumidex-catalogue check' calls incomplete and that nothing opens.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help   show this help")};
+
+// A server address is shown without any password it carries.
+QString Shown(const QString& locator)
+{
+    return Quoted(Locator(locator).Shown());
+}
+
+int Copy(const QString& source, const QString& destination)
+{
+    std::optional<ProgressBar> progress;
+    qint64 lastDone = 0;
+    const qint64 copied = DBEngine().CopyCatalogue(source, destination, [&](qint64 done, qint64 total) {
+        if (!progress)
+            progress.emplace(QStringLiteral("copy"), qsizetype(total), isatty(STDERR_FILENO) != 0);
+        progress->Step(qsizetype(done) - qsizetype(std::exchange(lastDone, done)));
+    });
+    if (progress)
+        progress->Finish();
+    PrintOut(QStringLiteral("Copied %1 records from %2 to %3").arg(copied).arg(Shown(source), Shown(destination)));
+    return ExitOk;
+}
+
+} // namespace
+
+int RunCopy(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, 2))
+        return *exit;
+    const QStringList names = parser.positionalArguments();
+    if (names.at(0).isEmpty() || names.at(1).isEmpty())
+        return UsageError(Help.name, QStringLiteral("a catalogue name is empty; name both catalogues"));
+    return RunGuarded(Help.name, [&] { return Copy(names.at(0), names.at(1)); });
+}
+
+} // namespace lumidex::tool
