@@ -5,7 +5,13 @@
 #include "TestServer.h"
 #include "WindowHarness.h"
 
+#include <QComboBox>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <pwd.h>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -34,6 +40,49 @@ void OpenServer(WindowHarness& harness, const QString& uri)
     harness.control<QAction>("mnuFileOpenServer")->trigger();
 }
 
+// A small disk of its own for a tablespace: a tmpfs owned by the server's user, unmounted however
+// the test ends. Mounting needs root, as the tests run; elsewhere the test is skipped.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        const passwd* server = ::getpwnam("nobody");
+        QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+        m_mounted = server
+            && QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                  QStringLiteral("size=1m,mode=0700,uid=%1").arg(server->pw_uid), QStringLiteral("tmpfs"),
+                                  m_folder.path()})
+                == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder.path()});
+    }
+    bool Mounted() const { return m_mounted; }
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
+
+// A picture of noise, whose thumbnail does not compress: stored, it needs new room on the disk.
+void WriteNoise(const QString& path)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QVERIFY(picture.save(path, "JPG", 95));
+}
+
 } // namespace
 
 class WindowServerTest : public QObject {
@@ -50,6 +99,7 @@ private slots:
     void standbyBrowses();
     void droppedConnectionCostsOneMessage();
     void storeDeleteAndCompactOnTheServer();
+    void diskFullOnTheServer();
 };
 
 void WindowServerTest::opensFromTheMenuAndHidesThePassword()
@@ -233,6 +283,51 @@ void WindowServerTest::storeDeleteAndCompactOnTheServer()
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));
     QCOMPARE(WindowState(harness), QStringLiteral("0/0 000000"));
+}
+
+void WindowServerTest::diskFullOnTheServer()
+{
+    SmallDisk disk;
+    if (!disk.Mounted())
+        QSKIP("cannot mount a small disk here (needs root)");
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3));
+    const QString space = QStringLiteral("small_") + database.Schema();
+    QCOMPARE(database.Sql(QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(space, disk.Path())), QString());
+    const auto dropSpace = qScopeGuard([&] {
+        (void)database.Sql(QStringLiteral("DROP TABLE IF EXISTS public.%1; ALTER TABLE \"tblThumbnails\" SET TABLESPACE "
+                                          "pg_default; ALTER TABLE \"tblImages\" SET TABLESPACE pg_default")
+                               .arg(space));
+        (void)database.Sql(QStringLiteral("DROP TABLESPACE %1").arg(space));
+    });
+    // The catalogue's tables on the small disk, and the disk filled to its last page.
+    QCOMPARE(database.Sql(QStringLiteral("ALTER TABLE \"tblImages\" SET TABLESPACE %1; "
+                                         "ALTER TABLE \"tblThumbnails\" SET TABLESPACE %1; "
+                                         "CREATE TABLE public.%1 (b bytea) TABLESPACE %1")
+                              .arg(space)),
+             QString());
+    QCOMPARE(database.Sql(QStringLiteral("DO $$ BEGIN LOOP INSERT INTO public.%1 SELECT decode(string_agg(md5(random()::text), ''), "
+                                         "'hex') FROM generate_series(1, 2000); END LOOP; EXCEPTION WHEN disk_full THEN END $$")
+                              .arg(space)),
+             QString());
+    const QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("noise.jpg"));
+    WriteNoise(picture);
+
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    const QString before = WindowState(harness);
+    harness.choosePicture(picture);
+    harness.control<QComboBox>("lstThumbnailStoreSize")->setCurrentText(QStringLiteral("200"));
+    harness.click("cmdStore");
+    const QString shown = Messages(harness);
+    QVERIFY2(shown.contains(u"run out of disk space") && !shown.contains(u" | "), qPrintable(shown));
+    QCOMPARE(WindowState(harness), before);
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("3"));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("3"));
+    harness.click("cmdMoveLast");
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.window().CurrentRecord(), 3);
 }
 
 QTEST_MAIN(WindowServerTest)
