@@ -3,7 +3,7 @@
 // record source is emptied the catalogue is opened again, showing whatever the table still holds.
 //
 // Delete All runs its deletes in one transaction: it removes every record or, on a failure or a
-// crash, none.
+// crash, none. When the record source is the whole table the engine deletes by set.
 #include "frmDataBase.h"
 
 #include <QImage>
@@ -43,13 +43,9 @@ void frmDataBase::cmdDeleteAll_Click()
         return;
     try {
         Transaction transaction(*rsImages);
-        while (rsImages->RecordCount() > 0) {
-            rsImages->Delete();
-            if (rsImages->RecordCount() > 0)
-                rsImages->MoveFirst();
-            --lTotalRecords;
-            lCurrentRecord = 0;
-        }
+        rsImages->DeleteAll();
+        lTotalRecords = 0;
+        lCurrentRecord = 0;
         transaction.Commit();
     } catch (const Error& error) {
         MsgBox(QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1").arg(error.Description()));

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 using namespace lumidex;
@@ -77,6 +79,21 @@ void Raw(const QString& path, const QString& sql, const QVariant& parameter = {}
     QCOMPARE(rc, SQLITE_DONE);
 }
 
+// The IDs `sql` yields, in order.
+QList<qint64> RawIds(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    QList<qint64> ids;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ids.append(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return ids;
+}
+
 qint64 RawCount(const QString& path, const char* sql)
 {
     if (IsServer(path))
@@ -129,6 +146,8 @@ private slots:
     void deleteRemovesThumbnail();
     void failedDeleteKeepsRecordAndThumbnail();
     void recordDeletedByAnotherProgram();
+    void deleteAll_data();
+    void deleteAll();
     void findFirst_data();
     void findFirst();
     void findFirstAfterKeyReuse();
@@ -474,6 +493,77 @@ void tst_Recordset::recordDeletedByAnotherProgram()
     QVERIFY_RAISES(rs.Delete(), RecordDeleted);
     rs.MoveNext();
     QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(3));
+}
+
+// Six records of sizes 60 and 100 in turn; another program works on the file after the record
+// source opened. Delete All removes exactly the records (and thumbnails) the record source
+// holds, all or none: the same whether the engine deletes them one by one or by set.
+void tst_Recordset::deleteAll_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("otherProgram");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QList<qint64>>("left");
+    const QString all = QStringLiteral("Select * from tblImages");
+    const QString size100 = QStringLiteral("Select * from tblImages where ThumbnailSize = 100");
+    const QStringList none;
+    const QList<qint64> everything{1, 2, 3, 4, 5, 6};
+    const QStringList failOnFour{QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON tblImages WHEN old.ID = 4 "
+                                                "BEGIN SELECT RAISE(ABORT, 'injected'); END")};
+    QTest::newRow("whole table") << all << none << true << false << QList<qint64>{};
+    QTest::newRow("whole table, no transaction") << all << none << false << false << QList<qint64>{};
+    QTest::newRow("filtered") << size100 << none << true << false << QList<qint64>{1, 3, 5};
+    QTest::newRow("record added by another program")
+        << all
+        << QStringList{QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/new.jpg')"),
+                       QStringLiteral("INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (7, x'00')")}
+        << true << false << QList<qint64>{7};
+    QTest::newRow("record deleted by another program")
+        << all << QStringList{QStringLiteral("DELETE FROM tblThumbnails WHERE ID = 3"), QStringLiteral("DELETE FROM tblImages WHERE ID = 3")}
+        << true << true << QList<qint64>{1, 2, 4, 5, 6};
+    // The same keys again, given to other records: they go as a delete by key would take them.
+    QTest::newRow("keys given again by another program")
+        << all
+        << QStringList{QStringLiteral("DELETE FROM tblImages WHERE ID >= 5"),
+                       QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/a.jpg')"),
+                       QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/b.jpg')")}
+        << true << false << QList<qint64>{};
+    QTest::newRow("failure in the middle") << all << failOnFour << true << true << everything;
+    QTest::newRow("failure in the middle, no transaction") << all << failOnFour << false << true << everything;
+    QTest::newRow("failure in the middle, filtered") << size100 << failOnFour << true << true << everything;
+}
+
+void tst_Recordset::deleteAll()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, otherProgram);
+    QFETCH(bool, inTransaction);
+    QFETCH(bool, fails);
+    QFETCH(QList<qint64>, left);
+    const QString path = NewCatalogue(6, {60, 100});
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(query);
+    const int count = rs.RecordCount();
+    rs.MoveNext();
+    for (const QString& sql : otherProgram)
+        Raw(path, sql);
+    {
+        std::optional<Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace(rs);
+        QCOMPARE(Raised([&] { rs.DeleteAll(); }).has_value(), fails);
+        if (transaction && !fails)
+            transaction->Commit();
+    }
+    QCOMPARE(RawIds(path, "SELECT ID FROM tblImages ORDER BY ID"), left);
+    QCOMPARE(RawIds(path, "SELECT ID FROM tblThumbnails ORDER BY ID"), left);
+    QCOMPARE(rs.RecordCount(), fails ? count : 0);
+    if (!fails) {
+        QVERIFY(rs.BOF() && rs.AtEOF());
+        QVERIFY_RAISES(rs.FieldValue("ImageName"), RecordDeleted);
+    }
+    QVERIFY(IntegrityOk(path));
 }
 
 void tst_Recordset::findFirst_data()

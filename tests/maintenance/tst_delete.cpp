@@ -125,6 +125,26 @@ private slots:
         QVERIFY(IntegrityOk(path));
     }
 
+    // Another program adds a record after the window opened: Delete All leaves it, and the
+    // window, opened again, shows it.
+    void deleteAllKeepsARecordAddedMeanwhile()
+    {
+        const QString path = catalogue(NumberedRecords(4));
+        WindowHarness ui;
+        ui.open(path);
+        ExecSql(path, QStringLiteral("INSERT INTO tblImages (ImageName, ThumbnailSize) VALUES ('/other/new.jpg', 100);"
+                                     "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (last_insert_rowid(), x'00')"));
+        ui.click("cmdDeleteAll");
+
+        const auto left = ReadRecords(path);
+        QCOMPARE(Ids(left), (std::vector<qint64>{5}));
+        QCOMPARE(left[0].thumbnailImage, QByteArray(1, '\0'));
+        QCOMPARE(ui.counter(), QStringLiteral("1/1"));
+        QCOMPARE(ui.imageName(), QStringLiteral("/other/new.jpg"));
+        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY(IntegrityOk(path));
+    }
+
     void deleteAllOfOneRecord()
     {
         const QString path = catalogue(NumberedRecords(1));

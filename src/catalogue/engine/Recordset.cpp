@@ -261,6 +261,12 @@ std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
     return first;
 }
 
+bool Recordset::Impl::HoldsWholeTable()
+{
+    const std::vector<engine::Key> table = store->Keys(nullptr);
+    return std::equal(table.begin(), table.end(), keys.begin(), keys.end());
+}
+
 Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
 {
     if (!d)
@@ -467,6 +473,29 @@ void Recordset::Delete()
     r.keys.erase(r.keys.begin() + r.index);
     r.cachedKey.reset();
     r.at = Impl::At::Deleted;
+}
+
+void Recordset::DeleteAll()
+{
+    Impl& r = Impl::Live(d);
+    r.RequireWritable();
+    r.DropPending();
+    // The write transaction holds off other writers, so the table's keys read here are the
+    // ones the set delete removes; a record another program added since opening keeps it
+    // from being the whole table.
+    const bool bySet = r.store->InTransaction() && r.keysAscending;
+    WriteScope scope(*r.store);
+    if (bySet && r.HoldsWholeTable()) {
+        r.store->RemoveAll();
+    } else {
+        for (const qint64 key : r.keys)
+            r.store->Remove(key);
+    }
+    scope.Release();
+    r.keys.clear();
+    r.cachedKey.reset();
+    r.at = Impl::At::Deleted;
+    r.index = 0;
 }
 
 void Recordset::FindFirst(const QString& criteria)

@@ -65,6 +65,10 @@ public:
     bool EditPending() const;
 
     void Delete();        // removes the current record (and its thumbnail)
+    // Removes every record of the record source (and their thumbnails) in one write scope;
+    // afterwards it is empty and has no current record. Inside a Transaction, when the record
+    // source holds every record of the table, the records go by set.
+    void DeleteAll();
 
     // Makes the first match in record-source order current; without a match NoMatch() is true
     // and the position stays where it was. CriteriaSyntax for a text it cannot parse.

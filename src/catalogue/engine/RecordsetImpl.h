@@ -51,6 +51,8 @@ struct Recordset::Impl {
     QVariant Stored(const engine::ColumnDef& column);
     QVariant CurrentValue(const engine::ColumnDef& column);
     std::optional<qint32> Find(const engine::Condition& condition);
+    // Whether the keys are those of every record in the table now, in the same order.
+    bool HoldsWholeTable();
 };
 
 } // namespace lumidex

@@ -62,6 +62,9 @@ public:
     virtual void Rewrite(Key key, const ColumnValues& values) = 0;
     // Removes one record and its thumbnail; RecordDeleted when it is gone.
     virtual void Remove(Key key) = 0;
+    // Removes every record and thumbnail of the catalogue, by set. Only inside a write
+    // transaction, which holds off the other writers between the caller's check and this.
+    virtual void RemoveAll() = 0;
 
     // --- transactions ---
     // A write transaction holds off every other writer from its start: ReadOnly for a catalogue

@@ -239,6 +239,12 @@ public:
             RecordGone();
     }
 
+    void RemoveAll() override
+    {
+        // Without a WHERE clause SQLite drops the pages of each table whole.
+        m_connection->Execute("DELETE FROM tblThumbnails; DELETE FROM tblImages");
+    }
+
     bool InTransaction() const override { return m_connection->InTransaction(); }
     void BeginWrite() override { m_connection->BeginWrite(); }
     void Commit() override { m_connection->Execute("COMMIT"); }
