@@ -45,13 +45,16 @@ TestDatabase& ServerCatalogue(const QString& uri)
 // file's failing triggers as PostgreSQL writes them.
 QString ServerSql(QString sql)
 {
-    static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (\\w+) ON (\\w+) BEGIN .*END$"));
-    if (const auto match = trigger.match(sql); match.hasMatch()) {
-        return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'injected'; "
-                              "END$$; CREATE TRIGGER %1 BEFORE %2 ON \"%3\" FOR EACH ROW EXECUTE FUNCTION %1()")
-            .arg(match.captured(1), match.captured(2), match.captured(3));
-    }
     static const QRegularExpression names(QStringLiteral("\\b(tblImages|tblThumbnails|ID)\\b"));
+    static const QRegularExpression trigger(
+        QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (\\w+) ON (\\w+)(?: WHEN (.+))? BEGIN .*END$"));
+    if (const auto match = trigger.match(sql); match.hasMatch()) {
+        QString when = match.captured(4);
+        when = when.isEmpty() ? QString() : QStringLiteral("WHEN (%1) ").arg(when.replace(names, QStringLiteral("\"\\1\"")));
+        return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'injected'; "
+                              "END$$; CREATE TRIGGER %1 BEFORE %2 ON \"%3\" FOR EACH ROW %4EXECUTE FUNCTION %1()")
+            .arg(match.captured(1), match.captured(2), match.captured(3), when);
+    }
     return sql.replace(names, QStringLiteral("\"\\1\""));
 }
 
@@ -82,6 +85,14 @@ void Raw(const QString& path, const QString& sql, const QVariant& parameter = {}
 // The IDs `sql` yields, in order.
 QList<qint64> RawIds(const QString& path, const char* sql)
 {
+    if (IsServer(path)) {
+        const QString listed = ServerCatalogue(path).Value(
+            QStringLiteral("SELECT string_agg(\"ID\"::text, ',' ORDER BY \"ID\") FROM (%1) AS ids").arg(ServerSql(QString::fromLatin1(sql))));
+        QList<qint64> ids;
+        for (const QString& id : listed.split(u',', Qt::SkipEmptyParts))
+            ids.append(id.toLongLong());
+        return ids;
+    }
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -516,8 +527,8 @@ void tst_Recordset::deleteAll_data()
     QTest::newRow("filtered") << size100 << none << true << false << QList<qint64>{1, 3, 5};
     QTest::newRow("record added by another program")
         << all
-        << QStringList{QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/new.jpg')"),
-                       QStringLiteral("INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (7, x'00')")}
+        << QStringList{QStringLiteral("INSERT INTO tblImages (\"ImageName\") VALUES ('/other/new.jpg')"),
+                       QStringLiteral("INSERT INTO tblThumbnails (ID, \"ThumbnailImage\") VALUES (7, NULL)")}
         << true << false << QList<qint64>{7};
     QTest::newRow("record deleted by another program")
         << all << QStringList{QStringLiteral("DELETE FROM tblThumbnails WHERE ID = 3"), QStringLiteral("DELETE FROM tblImages WHERE ID = 3")}
@@ -526,8 +537,8 @@ void tst_Recordset::deleteAll_data()
     QTest::newRow("keys given again by another program")
         << all
         << QStringList{QStringLiteral("DELETE FROM tblImages WHERE ID >= 5"),
-                       QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/a.jpg')"),
-                       QStringLiteral("INSERT INTO tblImages (ImageName) VALUES ('/other/b.jpg')")}
+                       QStringLiteral("INSERT INTO tblImages (\"ImageName\") VALUES ('/other/a.jpg')"),
+                       QStringLiteral("INSERT INTO tblImages (\"ImageName\") VALUES ('/other/b.jpg')")}
         << true << false << QList<qint64>{};
     QTest::newRow("failure in the middle") << all << failOnFour << true << true << everything;
     QTest::newRow("failure in the middle, no transaction") << all << failOnFour << false << true << everything;
@@ -541,6 +552,8 @@ void tst_Recordset::deleteAll()
     QFETCH(bool, inTransaction);
     QFETCH(bool, fails);
     QFETCH(QList<qint64>, left);
+    if (OnServer() && QByteArray(QTest::currentDataTag()).startsWith("keys given again"))
+        QSKIP("a server never gives an ID twice");
     const QString path = NewCatalogue(6, {60, 100});
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset(query);
@@ -548,17 +561,22 @@ void tst_Recordset::deleteAll()
     rs.MoveNext();
     for (const QString& sql : otherProgram)
         Raw(path, sql);
+    bool deleteFailed = false;
     {
         std::optional<Transaction> transaction;
         if (inTransaction)
             transaction.emplace(rs);
-        QCOMPARE(Raised([&] { rs.DeleteAll(); }).has_value(), fails);
-        if (transaction && !fails)
-            transaction->Commit();
+        // A server store may check removals sent ahead only when the transaction commits.
+        auto failure = Raised([&] { rs.DeleteAll(); });
+        deleteFailed = failure.has_value();
+        if (transaction && !failure)
+            failure = Raised([&] { transaction->Commit(); });
+        QCOMPARE(failure.has_value(), fails);
     }
     QCOMPARE(RawIds(path, "SELECT ID FROM tblImages ORDER BY ID"), left);
     QCOMPARE(RawIds(path, "SELECT ID FROM tblThumbnails ORDER BY ID"), left);
-    QCOMPARE(rs.RecordCount(), fails ? count : 0);
+    // A failed delete leaves the record source as it was.
+    QCOMPARE(rs.RecordCount(), deleteFailed ? count : 0);
     if (!fails) {
         QVERIFY(rs.BOF() && rs.AtEOF());
         QVERIFY_RAISES(rs.FieldValue("ImageName"), RecordDeleted);

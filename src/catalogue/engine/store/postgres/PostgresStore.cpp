@@ -271,6 +271,17 @@ void PostgresStore::Remove(Key key)
         Flush();
 }
 
+void PostgresStore::RemoveAll()
+{
+    m_thumbnailKey.reset();
+    m_size.reset();
+    NeedSavepoint();
+    // The thumbnails first, so that the foreign key's cascade finds nothing left to remove.
+    Send("DELETE FROM " + m_tables.thumbnails);
+    Send("DELETE FROM " + m_tables.images);
+    Flush();
+}
+
 void PostgresStore::StartTransaction()
 {
     Ready();

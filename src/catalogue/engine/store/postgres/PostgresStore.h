@@ -39,6 +39,7 @@ public:
     void InsertWithKey(Key key, const ColumnValues& values);
     void Rewrite(Key key, const ColumnValues& values) override;
     void Remove(Key key) override;
+    void RemoveAll() override;
 
     bool InTransaction() const override { return m_transaction || !m_scopes.empty(); }
     void BeginWrite() override;
