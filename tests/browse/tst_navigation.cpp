@@ -1,9 +1,13 @@
 // First, Previous, Next and Last on the real window over real catalogues of 0 to 5 records: the
-// counter, the record on show and the six record buttons after each sequence of clicks.
+// counter, the record on show and the six record buttons after each sequence of clicks. Runs on
+// catalogue files and, as tst_browse_navigation.server, on the test server.
+#include "TestServer.h"
 #include "WindowHarness.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <set>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -17,7 +21,11 @@ private slots:
     void stepOffTheEnds();
 
 private:
+    // The catalogue of `count` numbered records, made on first use and shared by the rows.
+    QString CatalogueOf(int count);
+
     QTemporaryDir m_dir;
+    std::set<int> m_made;
 };
 
 namespace {
@@ -46,14 +54,6 @@ void Perform(WindowHarness& session, const QString& action)
         session.click(ButtonFor(action));
 }
 
-QString CatalogueOf(const QTemporaryDir& dir, int count)
-{
-    const QString path = dir.filePath(QStringLiteral("records%1.mdb").arg(count));
-    if (!QFile::exists(path))
-        MakeCatalogue(path, NumberedRecords(count, {60, 100, 200}));
-    return path;
-}
-
 // The name of record `position` (1-based) of the catalogue, or the empty text for none.
 QString NameOfRecord(const QString& path, int position)
 {
@@ -62,6 +62,14 @@ QString NameOfRecord(const QString& path, int position)
 }
 
 } // namespace
+
+QString NavigationTest::CatalogueOf(int count)
+{
+    const QString location = CatalogueLocation(m_dir.path(), QStringLiteral("records%1.mdb").arg(count));
+    if (m_made.insert(count).second)
+        MakeCatalogue(location, NumberedRecords(count, {60, 100, 200}));
+    return location;
+}
 
 // After File, Open the window stands on record 1 with First and Previous off (an empty catalogue
 // leaves all six off); each row then performs its actions in order. Clicking a button that is off
@@ -108,7 +116,7 @@ void NavigationTest::resultingStates()
     QFETCH(QString, counter);
     QFETCH(QString, buttons);
 
-    const QString path = CatalogueOf(m_dir, records);
+    const QString path = CatalogueOf(records);
     WindowHarness session;
     session.open(path);
     for (const QString& action : clicks)
@@ -150,7 +158,7 @@ void NavigationTest::stepOffTheEnds()
     QFETCH(QString, counter);
     QFETCH(QString, buttons);
 
-    const QString path = CatalogueOf(m_dir, records);
+    const QString path = CatalogueOf(records);
     WindowHarness session;
     session.open(path);
     for (const QString& action : before)

@@ -3,6 +3,7 @@
 // or rewriting it, the dates written, the window afterwards, and every way a store can fail
 // without costing the catalogue a record.
 #include "CatalogueConditions.h"
+#include "TestServer.h"
 #include "WindowHarness.h"
 
 #include "CatalogueRecords.h"
@@ -34,6 +35,8 @@ private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString picture(const QString& name, QSize size = {400, 300}) const { return WritePicture(path(name), size); }
+    // The test's catalogue: a file in its folder, or in the server run a schema of its own.
+    QString place(const QString& name) const { return CatalogueLocation(m_dir.path(), name); }
 
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
@@ -46,7 +49,7 @@ private slots:
 
     void firstRecordOfAnEmptyCatalogue()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         const QString chosen = picture("a.jpg");
         WindowHarness ui;
         ui.open(catalogue);
@@ -70,7 +73,7 @@ private slots:
 
     void newPictureIsAddedAndShownLast()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100), Record("/p/2.jpg", 100),
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), {Record("/p/1.jpg", 100), Record("/p/2.jpg", 100),
                                                                   Record("/p/3.jpg", 120)});
         WindowHarness ui;
         ui.open(catalogue);
@@ -100,7 +103,7 @@ private slots:
         QFETCH(QString, name);
         const QString chosen = picture(name);
         const QString catalogue =
-            MakeCatalogue(path("cat.mdb"), {Record("/p/other.jpg", 100), Record(chosen, 100), Record("/p/last.jpg", 100)});
+            MakeCatalogue(place("cat.mdb"), {Record("/p/other.jpg", 100), Record(chosen, 100), Record("/p/last.jpg", 100)});
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(chosen);
@@ -122,7 +125,7 @@ private slots:
     void sameNameAtAnotherSizeAddsARecord()
     {
         const QString chosen = picture("a.jpg");
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record(chosen, 120)});
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), {Record(chosen, 120)});
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(chosen);
@@ -139,7 +142,7 @@ private slots:
     {
         const QString chosen = picture("a.jpg");
         const QString catalogue =
-            MakeCatalogue(path("cat.mdb"), {Record("/p/x.jpg", 100), Record(chosen, 100), Record(chosen, 100)});
+            MakeCatalogue(place("cat.mdb"), {Record("/p/x.jpg", 100), Record(chosen, 100), Record(chosen, 100)});
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(chosen);
@@ -155,7 +158,7 @@ private slots:
 
     void filterInForceIsGoneAfterAStore()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(4, {100, 120}));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(4, {100, 120}));
         WindowHarness ui;
         ui.open(catalogue);
         ui.filter("lstThumbnailSize", QStringLiteral("120"), "cmdSizeFilter");
@@ -188,7 +191,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime(QDate(2004, 4, 12), QTime(23, 59)), QFileDevice::FileModificationTime));
         file.close();
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(chosen);
@@ -201,7 +204,7 @@ private slots:
 
     void typedSizeIsStoredAndListed()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100)});
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), {Record("/p/1.jpg", 100)});
         WindowHarness ui;
         ui.open(catalogue);
         ui.typeStoreSize(QStringLiteral("250"));
@@ -258,7 +261,9 @@ private slots:
         std::vector<FixtureRecord> records;
         for (qsizetype index = 0; index < names.size(); ++index)
             records.push_back(Record(QString(names[index]).replace(u'@', m_dir.path()), static_cast<qint16>(sizes[index])));
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), records);
+        if (before == u"text size")
+            LUMIDEX_FILES_ONLY("a size stored as text");
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), records);
         if (before == u"text size")
             ExecSql(catalogue, QStringLiteral("UPDATE tblImages SET ThumbnailSize='abc' WHERE ID=2"));
         if (before == u"null size")
@@ -295,7 +300,7 @@ private slots:
     // The size class is the one in the box at Store, scaled from the picture itself.
     void sizeIsReadAtStore()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(picture("a.jpg"));
@@ -312,7 +317,7 @@ private slots:
     // chosen picture.
     void browsingDoesNotChangeWhatIsStored()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(3));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(3));
         const QString chosen = picture("wide.jpg", {400, 100});
         WindowHarness ui;
         ui.open(catalogue);
@@ -329,7 +334,7 @@ private slots:
 
     void storeBeforeAnyPictureWritesNothing()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(2));
         WindowHarness ui;
         ui.open(catalogue);
         ui.click("cmdStore");
@@ -343,7 +348,7 @@ private slots:
 
     void cancelChangesNothing()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(2));
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(std::nullopt);
@@ -361,7 +366,7 @@ private slots:
     // longer chosen nor shown, so Store asks for a picture and writes nothing.
     void unreadablePictureLeavesNothingChosen()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         const QString good = picture("good.jpg");
         const QString bad = path("bad.jpg");
         QFile file(bad);
@@ -390,7 +395,7 @@ private slots:
     // Cancel is no choice: the earlier picture stays on show and is the one Store writes.
     void cancelKeepsTheEarlierChoice()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         const QString good = picture("good.jpg");
         WindowHarness ui;
         ui.open(catalogue);
@@ -420,7 +425,7 @@ private slots:
     void sizeTextThatIsNoNumber()
     {
         QFETCH(QString, text);
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(2));
         WindowHarness ui;
         ui.open(catalogue);
         ui.typeStoreSize(text);
@@ -451,7 +456,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, height);
         QFETCH(int, width);
-        const QString catalogue = MakeCatalogue(path("cat.mdb"));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"));
         const QString huge = WritePicture(path("huge.png"), size, "png");
         WindowHarness ui;
         ui.open(catalogue);
@@ -471,6 +476,7 @@ private slots:
     // Select Image offers pictures; File, Open still offers catalogues.
     void dialogFilters()
     {
+        // A file, in either run: the dialogs are what this is about.
         const QString catalogue = MakeCatalogue(path("cat.mdb"));
         WindowHarness ui;
         ui.open(catalogue);
@@ -485,7 +491,7 @@ private slots:
 
     void pictureFileGoneBeforeStore()
     {
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(2));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(2));
         const QString chosen = picture("a.jpg");
         WindowHarness ui;
         ui.open(catalogue);
@@ -504,8 +510,9 @@ private slots:
     // show; once the lock is gone the same Store works.
     void lockedCatalogue()
     {
+        LUMIDEX_FILES_ONLY("a lock another program holds on it");
         const QString chosen = picture("a.jpg");
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 120), Record(chosen, 100)});
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), {Record("/p/1.jpg", 120), Record(chosen, 100)});
         const auto before = ReadRecords(catalogue);
         WindowHarness ui;
         ui.open(catalogue);
@@ -536,7 +543,7 @@ private slots:
     void recordStoredMeanwhileByAnotherProgramIsRewritten()
     {
         const QString chosen = picture("a.jpg");
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), {Record("/p/1.jpg", 100)});
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), {Record("/p/1.jpg", 100)});
         WindowHarness ui;
         ui.open(catalogue);
         ui.choosePicture(chosen);
@@ -573,6 +580,7 @@ private slots:
     // The disk fills up: one message, every record kept, the catalogue whole.
     void diskFull()
     {
+        LUMIDEX_FILES_ONLY("a full disk under it");
         SmallDisk disk(path("disk"), 1024 * 1024);
         if (!disk.Mounted())
             QSKIP("a small file system cannot be mounted here");
@@ -597,8 +605,9 @@ private slots:
     // Run as a user who may only read the catalogue and its folder.
     void readOnlyCatalogue()
     {
+        LUMIDEX_FILES_ONLY("a file its user may only read");
         const QString chosen = picture("a.jpg");
-        const QString catalogue = MakeCatalogue(path("cat.mdb"), NumberedRecords(3));
+        const QString catalogue = MakeCatalogue(place("cat.mdb"), NumberedRecords(3));
         const QString output = RunScenarioAsNobody(
             m_dir.path(), QStringLiteral("answer-open \"%1\"\nclick mnuFileOpen\nmessages\n"
                                          "answer-open \"%2\"\nclick cmdSeletImage\nclick cmdStore\nmessages\n"

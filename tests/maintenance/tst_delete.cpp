@@ -2,6 +2,7 @@
 // window shows afterwards, the reopening when a record source is emptied, and failures that
 // must leave every record in place.
 #include "CatalogueConditions.h"
+#include "TestServer.h"
 #include "WindowHarness.h"
 
 using namespace lumidex;
@@ -26,7 +27,7 @@ private:
     QTemporaryDir m_dir;
     QString catalogue(const std::vector<FixtureRecord>& records) const
     {
-        return MakeCatalogue(m_dir.filePath(QStringLiteral("cat.mdb")), records);
+        return MakeCatalogue(CatalogueLocation(m_dir.path(), QStringLiteral("cat.mdb")), records);
     }
 
 private slots:
@@ -46,7 +47,7 @@ private slots:
         ui.click("cmdDeleteAll");
         QCOMPARE(ui.messages(), QStringList());
         QCOMPARE(ui.counter(), QStringLiteral("0/0"));
-        QCOMPARE(ui.prompts.Dialogs().size(), 1u);
+        QCOMPARE(ui.prompts.Dialogs().size() + ui.prompts.PromptsShown().size(), 1u);
     }
 
     // Record 4 of 10 goes; the first remaining record is shown, the lists keep their items.
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(ui.imageName(), QString());
         QVERIFY(ui.control<ImageBox>("ImageBox1")->DisplayedPicture().isNull());
         QVERIFY(ui.entries("lstImageName").isEmpty() || ui.entries("lstImageName") == QStringList{QStringLiteral("All")});
-        QCOMPARE(ui.prompts.Dialogs().size(), 1u);  // reopened without the dialog
+        QCOMPARE(ui.prompts.Dialogs().size() + ui.prompts.PromptsShown().size(), 1u);  // reopened without the dialog
         QVERIFY(ui.enabled("cmdStore") && ui.enabled("cmdSeletImage") && ui.enabled("cmdCompactDatabase"));
         QCOMPARE(ui.messages(), QStringList());
     }
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(ui.counter(), QStringLiteral("1/2"));
         QVERIFY(!ui.entries("lstThumbnailSize").contains(QStringLiteral("120")));
         QVERIFY(ui.entries("lstThumbnailSize").contains(QStringLiteral("100")));
-        QCOMPARE(ui.prompts.Dialogs().size(), 1u);
+        QCOMPARE(ui.prompts.Dialogs().size() + ui.prompts.PromptsShown().size(), 1u);
     }
 
     void deleteAllRemovesOnlyTheSelection()
@@ -156,13 +157,14 @@ private slots:
         QCOMPARE(ui.counter(), QStringLiteral("0/0"));
         QCOMPARE(ui.recordButtons(), QStringLiteral("000000"));
         QCOMPARE(ui.messages(), QStringList());
-        QCOMPARE(ui.prompts.Dialogs().size(), 1u);
+        QCOMPARE(ui.prompts.Dialogs().size() + ui.prompts.PromptsShown().size(), 1u);
     }
 
     // Another program holds the write lock: one message saying nothing was deleted, every
     // record in place, the window true to the file; afterwards Delete All works.
     void deleteAllOfALockedCatalogue()
     {
+        LUMIDEX_FILES_ONLY("a lock another program holds on it");
         const QString path = catalogue(NumberedRecords(6));
         WindowHarness ui;
         ui.open(path);
@@ -187,6 +189,7 @@ private slots:
     // No room for the journal on a full disk: one message, every record in place.
     void deleteAllOnAFullDisk()
     {
+        LUMIDEX_FILES_ONLY("a full disk under it");
         SmallDisk disk(m_dir.filePath(QStringLiteral("disk")), 1024 * 1024);
         if (!disk.Mounted())
             QSKIP("a small file system cannot be mounted here");
@@ -219,6 +222,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, cause);
         QFETCH(QString, counter);
+        LUMIDEX_FILES_ONLY("a file its user may only read");
         const QString path = catalogue(NumberedRecords(4));
         const QString output = RunScenarioAsNobody(
             m_dir.path(), QStringLiteral("answer-open \"%1\"\nclick mnuFileOpen\nclick cmdMoveNext\nclick %2\nmessages\n"

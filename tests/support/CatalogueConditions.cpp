@@ -1,6 +1,7 @@
 // What another program or the system does to a catalogue, made real: raw SQLite connections, a
 // tmpfs mounted for a full disk, permissions, and child processes run under setpriv.
 #include "CatalogueConditions.h"
+#include "TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,11 @@ namespace lumidex::test {
 
 void ExecSql(const QString& path, const QString& sql)
 {
+    if (IsServer(path)) {
+        if (const QString failure = CatalogueSql(path, sql); !failure.isEmpty())
+            qFatal("SQL failed: %s", qPrintable(failure));
+        return;
+    }
     sqlite3* db = nullptr;
     const int opened =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -6,6 +6,7 @@
 #include "PictureFactory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -14,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <map>
 #include <stdexcept>
 #include <memory>
 
@@ -275,6 +277,31 @@ bool TestDatabase::ReplicaCaughtUp() const
         QThread::msleep(20);
     }
     return false;
+}
+
+QString CatalogueSql(const QString& uri, QString sql)
+{
+    static const QRegularExpression names(QStringLiteral(
+        "\\b(tblImages|tblThumbnails|ID|ImageName|ImageHeight|ImageWidth|ImageDate|ThumbnailDate|ThumbnailSize|ThumbnailImage)\\b"));
+    return Run(LibpqUri(uri), sql.replace(names, QStringLiteral("\"\\1\"")));
+}
+
+bool TestStoreIsServer()
+{
+    return qEnvironmentVariable("LUMIDEX_TEST_STORE") == QLatin1String("server");
+}
+
+QString CatalogueLocation(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!TestStoreIsServer())
+        return path;
+    // Kept for the whole program, as its files are kept for the whole test function or longer.
+    static std::map<QString, std::unique_ptr<TestDatabase>> schemas;
+    std::unique_ptr<TestDatabase>& schema = schemas[path];
+    if (!schema)
+        schema = std::make_unique<TestDatabase>();
+    return schema->Uri();
 }
 
 } // namespace lumidex::test

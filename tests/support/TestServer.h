@@ -52,6 +52,26 @@ private:
     QString m_schema;
 };
 
+// The store a test program's catalogues go to in this run: files, or with LUMIDEX_TEST_STORE=server
+// (set by lumidex_also_on_server) schemas of the test server. Tests of behaviour that is not
+// about files run on both from the same source.
+bool TestStoreIsServer();
+// Where the catalogue `name` of a test goes: `folder`/`name`, or in the server run the URI of a
+// schema of its own, the same one for the same folder and name until the program ends.
+QString CatalogueLocation(const QString& folder, const QString& name);
+// Skips, in the server run, a test of something only a file has (its locks, its disk, its
+// permissions, values its columns take that a server's typed columns refuse).
+#define LUMIDEX_FILES_ONLY(why)                                        \
+    do {                                                               \
+        if (::lumidex::test::TestStoreIsServer())                      \
+            QSKIP("only a catalogue file has this: " why);             \
+    } while (false)
+
+// Runs `sql`, written as for a catalogue file (tblImages, ThumbnailSize, ...), on the server
+// catalogue `uri` as its superuser, the catalogue's names quoted; returns the error, empty on
+// success.
+[[nodiscard]] QString CatalogueSql(const QString& uri, QString sql);
+
 // A URI on the test server for a database of any name (to name one that does not exist).
 QString ServerUri(const QString& database, const QString& extra = {}, int port = PrimaryPort);
 

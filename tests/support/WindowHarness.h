@@ -47,10 +47,16 @@ public:
         return found;
     }
 
-    // File, Open with the dialog answered by `path`.
-    void open(const QString& path)
+    // File, Open with the dialog answered by `locator`; for a server's address, File, Open
+    // Server Catalogue with the prompt answered by it.
+    void open(const QString& locator)
     {
-        prompts.QueueOpen(path);
+        if (IsServer(locator)) {
+            prompts.QueuePrompt(locator);
+            control<QAction>("mnuFileOpenServer")->trigger();
+            return;
+        }
+        prompts.QueueOpen(locator);
         control<QAction>("mnuFileOpen")->trigger();
     }
 
