@@ -133,8 +133,12 @@ private slots:
         const QString path = catalogue(NumberedRecords(4));
         WindowHarness ui;
         ui.open(path);
-        ExecSql(path, QStringLiteral("INSERT INTO tblImages (ImageName, ThumbnailSize) VALUES ('/other/new.jpg', 100);"
-                                     "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (last_insert_rowid(), x'00')"));
+        if (IsServer(path)) {
+            AppendServerRecord(path, Record(QStringLiteral("/other/new.jpg"), 100, QByteArray(1, '\0')));
+        } else {
+            ExecSql(path, QStringLiteral("INSERT INTO tblImages (ImageName, ThumbnailSize) VALUES ('/other/new.jpg', 100);"
+                                         "INSERT INTO tblThumbnails (ID, ThumbnailImage) VALUES (last_insert_rowid(), x'00')"));
+        }
         ui.click("cmdDeleteAll");
 
         const auto left = ReadRecords(path);
