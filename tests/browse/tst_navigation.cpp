@@ -1,6 +1,7 @@
 // First, Previous, Next and Last on the real window over real catalogues of 0 to 5 records: the
 // counter, the record on show and the six record buttons after each sequence of clicks. Runs on
 // catalogue files and, as tst_browse_navigation.server, on the test server.
+#include "CatalogueConditions.h"
 #include "TestServer.h"
 #include "WindowHarness.h"
 
@@ -19,6 +20,7 @@ private slots:
     void resultingStates();
     void stepOffTheEnds_data();
     void stepOffTheEnds();
+    void recordDeletedByAnotherProgram();
 
 private:
     // The catalogue of `count` numbered records, made on first use and shared by the rows.
@@ -179,6 +181,30 @@ void NavigationTest::stepOffTheEnds()
     session.control<QPushButton>("cmdMoveFirst")->setEnabled(true);
     session.click("cmdMoveFirst");
     QCOMPARE(session.imageName(), NameOfRecord(path, 1));
+}
+
+// Another program deletes the next record while the window shows this one: one message, and the
+// window goes on browsing what is left.
+void NavigationTest::recordDeletedByAnotherProgram()
+{
+    const QString path = CatalogueLocation(m_dir.path(), QStringLiteral("shared.mdb"));
+    MakeCatalogue(path, NumberedRecords(4));
+    WindowHarness session;
+    session.open(path);
+    ExecSql(path, QStringLiteral("DELETE FROM tblThumbnails WHERE ID = 2; DELETE FROM tblImages WHERE ID = 2"));
+    session.click("cmdMoveNext");
+    const QStringList shown = session.messages();
+    QCOMPARE(shown, QStringList{QStringLiteral("The record has been deleted, perhaps by another program.")});
+    // Reopened quietly on what is left, at its first record.
+    QCOMPARE(session.counter(), QStringLiteral("1/3"));
+    QCOMPARE(session.imageName(), PictureName(1));
+    QCOMPARE(session.recordButtons(), QStringLiteral("001111"));
+    session.click("cmdMoveNext");
+    QCOMPARE(session.messages(), QStringList());
+    QCOMPARE(session.imageName(), PictureName(3));
+    session.click("cmdMoveLast");
+    QCOMPARE(session.messages(), QStringList());
+    QCOMPARE(session.imageName(), PictureName(4));
 }
 
 QTEST_MAIN(NavigationTest)
