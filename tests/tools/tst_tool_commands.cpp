@@ -3,6 +3,7 @@
 // catalogue from a damaged or foreign file, export names every file uniquely inside its folder.
 #include "CatalogueConditions.h"
 #include "PictureFactory.h"
+#include "TestServer.h"
 #include "ToolRun.h"
 
 #include <QBuffer>
@@ -143,6 +144,8 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // The test's catalogue: a file in its folder, or in the server run a schema of its own.
+    QString place(const QString& name) const { return CatalogueLocation(m_dir->path(), name); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -266,7 +269,7 @@ void tst_tool_commands::listFilters()
 {
     QFETCH(QStringList, options);
     QFETCH(QList<qint64>, ids);
-    const QString catalogue = MakeCatalogue(path("c.mdb"), ListedRecords());
+    const QString catalogue = MakeCatalogue(place("c.mdb"), ListedRecords());
 
     const ToolRun json = RunTool(QStringList{"list", catalogue, "--json"} + options);
     QCOMPARE(json.exitCode, 0);
@@ -301,8 +304,10 @@ void tst_tool_commands::listKeepsEachRecordOnOneLine()
 {
     QFETCH(QString, name);
     QFETCH(QString, shown);
+    if (name.contains(QChar(u'\0')))
+        LUMIDEX_FILES_ONLY("a name holding NUL, which a server's text refuses");
     const QDateTime day(QDate(2024, 1, 2), QTime());
-    const QString catalogue = MakeCatalogue(path("c.mdb"), {{name, 10, 20, day, day, 100, {}, 0}});
+    const QString catalogue = MakeCatalogue(place("c.mdb"), {{name, 10, 20, day, day, 100, {}, 0}});
 
     const ToolRun lines = RunTool({"list", catalogue});
     QCOMPARE(lines.exitCode, 0);
@@ -315,7 +320,7 @@ void tst_tool_commands::listKeepsEachRecordOnOneLine()
 
 void tst_tool_commands::listLinesShowEveryField()
 {
-    const QString catalogue = MakeCatalogue(path("c.mdb"), ListedRecords());
+    const QString catalogue = MakeCatalogue(place("c.mdb"), ListedRecords());
 
     const ToolRun lines = RunTool({"list", catalogue});
     QCOMPARE(lines.exitCode, 0);
@@ -393,7 +398,7 @@ void tst_tool_commands::exportWritesUniqueSafeFiles()
         {"/x/line\nbreak.jpg", 1, 1, day, day, 100, {}, 0},
         {"", 1, 1, day, day, 100, {}, 0},
     };
-    const QString catalogue = MakeCatalogue(path("c.mdb"), records);
+    const QString catalogue = MakeCatalogue(place("c.mdb"), records);
     const QString out = path("deep/out");
 
     const ToolRun run = RunTool({"export", catalogue, out});
@@ -424,7 +429,7 @@ void tst_tool_commands::exportWritesUniqueSafeFiles()
 
 void tst_tool_commands::exportRefusesAFileAsFolder()
 {
-    const QString catalogue = MakeCatalogue(path("c.mdb"), NumberedRecords(2));
+    const QString catalogue = MakeCatalogue(place("c.mdb"), NumberedRecords(2));
     QVERIFY(WriteBytes(path("out"), "in the way\n"));
     const ToolRun run = RunTool({"export", catalogue, path("out")});
     QCOMPARE(run.exitCode, 1);
