@@ -91,6 +91,7 @@ private slots:
     void refusesAnExistingDestination();
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
+    void aNameTheServerRefusesStopsTheCopy();
     void usage();
 
 private:
@@ -240,6 +241,25 @@ void ToolCopyTest::killedCopyNeverLooksWhole()
         QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     else
         QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+// A file may hold a name with NUL in it; a server's text cannot. The copy stops with the reason
+// and leaves a catalogue that says it is incomplete, never a shortened name.
+void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(3);
+    records.push_back({QStringLiteral("/p/nul") + QChar(0) + QStringLiteral("end.jpg"), 1, 1, {}, {}, 100, {}});
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), records);
+    const QString destination = places.Make(QStringLiteral("server"), QStringLiteral("copy"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"NUL"), qPrintable(run.All()));
+    const ToolRun checked = RunTool({QStringLiteral("check"), destination});
+    QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     QCOMPARE(ReadRecords(source).size(), records.size());
 }
 
