@@ -184,7 +184,7 @@ QVariant PostgresStore::ReadThumbnail(Key key)
     return result.Rows() > 0 ? result.Value(0, 0) : QVariant();
 }
 
-qint64 PostgresStore::InsertStatement(std::optional<Key> key, const ColumnValues& values)
+void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& values)
 {
     Params params;
     QByteArray names, placeholders;
@@ -214,17 +214,19 @@ qint64 PostgresStore::InsertStatement(std::optional<Key> key, const ColumnValues
              + ") RETURNING \"ID\") INSERT INTO " + m_tables.thumbnails + " (\"ID\", \"ThumbnailImage\") SELECT \"ID\", "
              + Placeholder(params) + "::bytea FROM r RETURNING \"ID\"",
          params);
-    return Flush().back().Int(0, 0);
 }
 
 Key PostgresStore::Insert(const ColumnValues& values)
 {
-    return InsertStatement(std::nullopt, values);
+    SendInsert(std::nullopt, values);
+    return Flush().back().Int(0, 0);
 }
 
 void PostgresStore::InsertWithKey(Key key, const ColumnValues& values)
 {
-    InsertStatement(key, values);
+    // Nothing to wait for: the answers are checked with the next statement that waits, at the
+    // latest the COMMIT, so a copy's batch costs one round trip.
+    SendInsert(key, values);
 }
 
 void PostgresStore::Rewrite(Key key, const ColumnValues& values)

@@ -36,6 +36,7 @@ public:
 
     Key Insert(const ColumnValues& values) override;
     // A copy keeps each record's ID; the identity moves past them when the copy is marked complete.
+    // Sent ahead without waiting; a failure shows at the next statement that waits.
     void InsertWithKey(Key key, const ColumnValues& values);
     void Rewrite(Key key, const ColumnValues& values) override;
     void Remove(Key key) override;
@@ -75,7 +76,7 @@ private:
     void EndTransaction(const char* how) noexcept;
     [[noreturn]] void RaiseStandby() const;
     [[noreturn]] void RaiseDeleted() const;
-    qint64 InsertStatement(std::optional<Key> key, const ColumnValues& values);
+    void SendInsert(std::optional<Key> key, const ColumnValues& values);
 
     ServerLocator m_locator;
     PgConnection m_connection;
