@@ -167,7 +167,9 @@ private slots:
 };
 
 // Each step is "operation=expectation". Operations: open first last next prev delete add read
-// edit count, and findN (FindFirst of record picN; without a match the position stays). Expectations: "N@P" (record picN at position P), BOF, EOF, EMPTY, DEL, a count
+// edit count, findN (FindFirst of record picN; without a match the position stays), goneN
+// (another program deletes record N), other (another program adds a record) and reopen (the
+// record source opened again). Expectations: "N@P" (record picN at position P), BOF, EOF, EMPTY, DEL, a count
 // for "count", or E<number> for an engine error.
 void tst_Recordset::cursor_data()
 {
@@ -198,6 +200,11 @@ void tst_Recordset::cursor_data()
     row("find from the end of file", 3, "last=3@2 next=EOF find1=1@0 find3=3@2");
     row("find a deleted record", 3, "next=2@1 delete=DEL find2=DEL find3=3@1");
     row("find an added record", 2, "add=1@0 find100=100@2 first=1@0");
+    row("a gap in the keys", 5, "gone3=1@0 reopen=1@0 next=2@1 next=4@2 last=5@3 count=4 find4=4@2 first=1@0");
+    row("a gap, then delete and add", 5, "gone2=1@0 reopen=1@0 next=3@1 delete=DEL next=4@1 add=4@1 last=100@3 count=4");
+    row("delete in the middle, then add", 4, "next=2@1 delete=DEL add=DEL last=100@3 find3=3@1 find100=100@3 count=4");
+    row("delete at both ends, then add", 4, "delete=DEL last=4@2 delete=DEL add=DEL last=100@2 find2=2@0 count=3");
+    row("add after another program's addition", 3, "other=1@0 add=1@0 last=100@3 prev=3@2 find100=100@3 gone4=100@3 count=4");
 }
 
 void tst_Recordset::CheckState(Recordset& rs, const QString& expected)
@@ -262,10 +269,22 @@ void tst_Recordset::cursor()
     Recordset rs = db.OpenRecordset("Select * from tblImages");
     int added = 0;
     for (const QString& step : steps) {
-        if (step.startsWith(u"open="))
+        if (step.startsWith(u"open=")) {
             CheckState(rs, step.mid(5));
-        else
+        } else if (step.startsWith(u"reopen=")) {
+            rs = db.OpenRecordset("Select * from tblImages");
+            CheckState(rs, step.mid(7));
+        } else if (step.startsWith(u"other=")) {
+            Raw(path, QStringLiteral("INSERT INTO tblImages (\"ImageName\") VALUES ('/other/added.jpg')"));
+            CheckState(rs, step.mid(6));
+        } else if (step.startsWith(u"gone")) {
+            const QString id = step.mid(4).section(u'=', 0, 0);
+            Raw(path, QStringLiteral("DELETE FROM tblThumbnails WHERE ID = ") + id);
+            Raw(path, QStringLiteral("DELETE FROM tblImages WHERE ID = ") + id);
+            CheckState(rs, step.section(u'=', 1));
+        } else {
             RunStep(rs, step, added);
+        }
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("at step ") + step));
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_set>
 
 namespace lumidex {
@@ -144,7 +145,61 @@ QVariant Storable(const ColumnDef& column, const QVariant& value)
     return {};
 }
 
+// The span of the whole table's keys when they are a run of consecutive numbers.
+std::optional<Store::KeySpan> KeyRun(Store& store)
+{
+    const Store::KeySpan span = store.Span();
+    if (span.count != 0 && span.count != span.last - span.first + 1)
+        return std::nullopt;
+    return span;
+}
+
 } // namespace
+
+void KeyList::AssignRun(qint64 first, qint64 count)
+{
+    m_run = true;
+    m_first = first;
+    m_count = count;
+    m_keys.clear();
+}
+
+void KeyList::Assign(const std::vector<qint64>& keys)
+{
+    m_run = false;
+    m_keys.assign(keys.begin(), keys.end());
+}
+
+void KeyList::WriteOut()
+{
+    if (!m_run)
+        return;
+    m_keys.resize(static_cast<std::size_t>(m_count));
+    std::iota(m_keys.begin(), m_keys.end(), m_first);
+    m_run = false;
+}
+
+void KeyList::push_back(qint64 key)
+{
+    if (m_run && (m_count == 0 || key == m_first + m_count)) {
+        m_first = m_count == 0 ? key : m_first;
+        ++m_count;
+        return;
+    }
+    WriteOut();
+    m_keys.push_back(key);
+}
+
+void KeyList::erase(std::size_t index)
+{
+    if (m_run && (index == 0 || index + 1 == size())) {
+        m_first += index == 0 ? 1 : 0;
+        --m_count;
+        return;
+    }
+    WriteOut();
+    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 Recordset::Impl::Impl(std::shared_ptr<Store> shared, SelectQuery query)
     : store(std::move(shared)), columns(std::move(query.columns)), distinct(query.distinct)
@@ -153,9 +208,10 @@ Recordset::Impl::Impl(std::shared_ptr<Store> shared, SelectQuery query)
         values = store->DistinctValues(columns, query.where.get());
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = Typed(*columns[i % columns.size()], std::move(values[i]));
+    } else if (const std::optional<Store::KeySpan> run = query.where ? std::nullopt : KeyRun(*store)) {
+        keys.AssignRun(run->first, run->count);
     } else {
-        const std::vector<engine::Key> found = store->Keys(query.where.get());
-        keys.assign(found.begin(), found.end());
+        keys.Assign(store->Keys(query.where.get()));
     }
     if (Count() > 0)
         MoveTo(At::Record, 0);
@@ -242,10 +298,18 @@ std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
     if (keysAscending) {
         // The first match in ID order that belongs to this record source is its first in order.
         store->FindKeys(condition, [&](engine::Key match) {
-            const auto found = std::lower_bound(keys.begin(), keys.end(), match);
-            if (found == keys.end() || *found != match)
+            std::size_t low = 0;
+            std::size_t high = keys.size();
+            while (low < high) {
+                const std::size_t middle = low + (high - low) / 2;
+                if (keys[middle] < match)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            if (low == keys.size() || keys[low] != match)
                 return true;
-            first = static_cast<qint32>(found - keys.begin());
+            first = static_cast<qint32>(low);
             return false;
         });
         return first;
@@ -255,16 +319,30 @@ std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
         matches.insert(match);
         return true;
     });
-    const auto found = std::find_if(keys.begin(), keys.end(), [&](qint64 key) { return matches.contains(key); });
-    if (found != keys.end())
-        first = static_cast<qint32>(found - keys.begin());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (matches.contains(keys[i]))
+            return static_cast<qint32>(i);
+    }
     return first;
 }
 
 bool Recordset::Impl::HoldsWholeTable()
 {
+    if (keys.IsRun()) {
+        // A table whose count fills the range between its ends holds every key in it.
+        const Store::KeySpan table = store->Span();
+        return keys.empty() ? table.count == 0
+                            : table.count == static_cast<qint64>(keys.size()) && table.first == keys[0]
+                                  && table.last == keys.back();
+    }
     const std::vector<engine::Key> table = store->Keys(nullptr);
-    return std::equal(table.begin(), table.end(), keys.begin(), keys.end());
+    if (table.size() != keys.size())
+        return false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] != keys[i])
+            return false;
+    }
+    return true;
 }
 
 Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
@@ -470,7 +548,7 @@ void Recordset::Delete()
     WriteScope scope(*r.store);
     r.store->Remove(key);
     scope.Release();
-    r.keys.erase(r.keys.begin() + r.index);
+    r.keys.erase(static_cast<std::size_t>(r.index));
     r.cachedKey.reset();
     r.at = Impl::At::Deleted;
 }
@@ -488,8 +566,8 @@ void Recordset::DeleteAll()
     if (bySet && r.HoldsWholeTable()) {
         r.store->RemoveAll();
     } else {
-        for (const qint64 key : r.keys)
-            r.store->Remove(key);
+        for (std::size_t i = 0; i < r.keys.size(); ++i)
+            r.store->Remove(r.keys[i]);
     }
     scope.Release();
     r.keys.clear();

@@ -14,6 +14,34 @@
 
 namespace lumidex {
 
+// The keys of a dynaset in record-source order. While they are a run of consecutive numbers (a
+// whole table nobody has deleted from, and records added at its end) only the run's ends are
+// kept; a change that breaks the run writes every key out. A deque, so that deleting the first
+// record is cheap either way.
+class KeyList {
+public:
+    void AssignRun(qint64 first, qint64 count);
+    void Assign(const std::vector<qint64>& keys);
+    std::size_t size() const { return m_run ? static_cast<std::size_t>(m_count) : m_keys.size(); }
+    bool empty() const { return size() == 0; }
+    qint64 operator[](std::size_t index) const
+    {
+        return m_run ? m_first + static_cast<qint64>(index) : m_keys[index];
+    }
+    qint64 back() const { return (*this)[size() - 1]; }
+    bool IsRun() const { return m_run; }
+    void push_back(qint64 key);
+    void erase(std::size_t index);
+    void clear() { AssignRun(0, 0); }
+
+private:
+    void WriteOut();
+    bool m_run = true;
+    qint64 m_first = 0;
+    qint64 m_count = 0;
+    std::deque<qint64> m_keys;
+};
+
 struct Recordset::Impl {
     enum class At { BeforeFirst, Record, AfterLast, Deleted };
     enum class Pending { None, AddNew, Edit };
@@ -24,8 +52,7 @@ struct Recordset::Impl {
     std::vector<const engine::ColumnDef*> columns;
     bool distinct = false;
 
-    std::deque<qint64> keys;             // dynaset: the records, in record-source order; a deque, so
-                                         // that deleting the first record, as Delete All does, is cheap
+    KeyList keys;                        // dynaset: the records, in record-source order
     bool keysAscending = true;           // false once an added key is lower than the last one
     std::vector<QVariant> values;        // DISTINCT: the rows of values, typed, one after another
 

@@ -42,6 +42,14 @@ public:
     // --- reading; `where` null means every record ---
     // The keys of the matching records, ascending.
     virtual std::vector<Key> Keys(const Condition* where) = 0;
+    // How many records there are and their lowest and highest keys, read at one moment. When
+    // the count fills the range, the keys are every number in it and need not be read one by one.
+    struct KeySpan {
+        qint64 count = 0;
+        Key first = 0;
+        Key last = 0;
+    };
+    virtual KeySpan Span() = 0;
     // The distinct value rows of `columns` over the matching records, ordered by the values
     // (binary order), row after row in one list.
     virtual std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns,

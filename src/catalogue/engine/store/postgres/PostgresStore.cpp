@@ -113,6 +113,15 @@ std::vector<Key> PostgresStore::Keys(const Condition* where)
                                     Access::Read, true));
 }
 
+Store::KeySpan PostgresStore::Span()
+{
+    Ready();
+    const Result result = m_connection.Exec("SELECT count(*), coalesce(min(\"ID\"), 0), coalesce(max(\"ID\"), 0) FROM "
+                                                + m_tables.images,
+                                            {}, Access::Read, true);
+    return {result.Int(0, 0), result.Int(0, 1), result.Int(0, 2)};
+}
+
 std::vector<QVariant> PostgresStore::DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where)
 {
     Ready();

@@ -29,6 +29,7 @@ public:
     const QString& Describe() const { return m_connection.Named(); }
 
     std::vector<Key> Keys(const Condition* where) override;
+    KeySpan Span() override;
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override;
     void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override;
     std::optional<PlainRow> ReadRow(Key key) override;

@@ -122,6 +122,17 @@ public:
         return keys;
     }
 
+    KeySpan Span() override
+    {
+        // Three subqueries, so that each is served by its own shortcut (a count of the smallest
+        // index, the two ends of the key order), in one statement and so one snapshot.
+        Statement statement(*m_connection, "SELECT (SELECT count(*) FROM tblImages), (SELECT min(ID) FROM tblImages), "
+                                           "(SELECT max(ID) FROM tblImages)");
+        StatementScope scope(statement);
+        statement.Step();
+        return {statement.Int(0), statement.Int(1), statement.Int(2)};
+    }
+
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override
     {
         // Ordered by the values themselves, which SQLite serves from the indexes (binary order).
