@@ -453,10 +453,11 @@ void tst_Recordset::updateRules()
 void tst_Recordset::failedUpdateStaysPendingAndWritesNothing()
 {
     const QString path = NewCatalogue(2);
-    // Another program's trigger makes the thumbnail write fail after the record row went in.
-    Raw(path, "CREATE TRIGGER fail BEFORE INSERT ON tblThumbnails BEGIN SELECT RAISE(ABORT, 'injected'); END");
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset("Select * from tblImages");
+    // Another program's trigger, added while the catalogue is open (opening refuses a file that
+    // has one), makes the thumbnail write fail after the record row went in.
+    Raw(path, "CREATE TRIGGER fail BEFORE INSERT ON tblThumbnails BEGIN SELECT RAISE(ABORT, 'injected'); END");
     rs.AddNew();
     QVERIFY_RAISES(rs.Update(), FieldRequired);  // no ImageName
     rs.SetFieldValue("ImageName", "/half/written.jpg");
@@ -501,9 +502,9 @@ void tst_Recordset::deleteRemovesThumbnail()
 void tst_Recordset::failedDeleteKeepsRecordAndThumbnail()
 {
     const QString path = NewCatalogue(3);
-    Raw(path, "CREATE TRIGGER fail BEFORE DELETE ON tblImages BEGIN SELECT RAISE(ABORT, 'injected'); END");
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset("Select * from tblImages");
+    Raw(path, "CREATE TRIGGER fail BEFORE DELETE ON tblImages BEGIN SELECT RAISE(ABORT, 'injected'); END");
     QVERIFY(Raised([&] { rs.Delete(); }));
     QCOMPARE(rs.RecordCount(), 3);
     QCOMPARE(rs.AbsolutePosition(), 0);  // still on the record it could not delete

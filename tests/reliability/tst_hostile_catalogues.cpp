@@ -203,6 +203,19 @@ const std::map<QString, Maker>& Makers()
          [](const QString& path, const QString&) {
              return CatalogueWith(path, 3, QStringLiteral("ALTER TABLE tblImages ADD COLUMN Owner TEXT DEFAULT 'x'"));
          }},
+        {"column of another type",
+         [](const QString& path, const QString&) {
+             return CatalogueWith(path, 3, QStringLiteral("DROP TABLE tblThumbnails; CREATE TABLE tblThumbnails (ID INTEGER PRIMARY KEY "
+                                               "REFERENCES tblImages (ID) ON DELETE CASCADE, ThumbnailImage TEXT)"));
+         }},
+        {"extra index",
+         [](const QString& path, const QString&) {
+             return CatalogueWith(path, 3, QStringLiteral("CREATE INDEX \"%1 [x]\" ON tblImages (ImageDate)"));
+         }},
+        {"another table beside ours",
+         [](const QString& path, const QString&) {
+             return CatalogueWith(path, 3, QStringLiteral("CREATE TABLE \"notes\x01\" (body TEXT)"));
+         }},
         {"text in numbers",
          [](const QString& path, const QString&) {
              return CatalogueWith(path, 3, QStringLiteral("UPDATE tblImages SET ImageHeight = 'tall', ImageWidth = x'00ff', "
@@ -378,17 +391,14 @@ void TestHostileCatalogues::openedEverywhere_data()
     QTest::addColumn<int>("records");      // shown: the records the window counts
     QTest::addColumn<QString>("verdict");  // in check's last line; empty: check names the file on stderr
     QTest::addColumn<Outcome>("listing");  // what list does: prints the records, fails, either
-    QTest::addColumn<QString>("fault");    // the step that fails today: "check", "list" or none
 
     const QString notACatalogue = QStringLiteral("NOT A CATALOGUE");
     const QString unchecked = QStringLiteral("could not be checked");
     const QString damaged = QStringLiteral("DAMAGED");
     const QString sound = QStringLiteral("a sound catalogue");
     const QString named;
-    auto row = [](const char* kind, Setting setting, Outcome outcome, int records, const QString& verdict, Outcome listing,
-                  const char* fault = "") {
-        QTest::newRow(kind) << QString::fromLatin1(kind) << setting << outcome << records << verdict << listing
-                            << QString::fromLatin1(fault);
+    auto row = [](const char* kind, Setting setting, Outcome outcome, int records, const QString& verdict, Outcome listing) {
+        QTest::newRow(kind) << QString::fromLatin1(kind) << setting << outcome << records << verdict << listing;
     };
     const Setting plain = Setting::Plain;
     const Outcome refused = Outcome::Refused;
@@ -407,11 +417,14 @@ void TestHostileCatalogues::openedEverywhere_data()
     row("pages overwritten", plain, either, 0, damaged, either);
     row("another SQLite database", plain, refused, 0, notACatalogue, refused);
     row("another application id", plain, refused, 0, notACatalogue, refused);
-    row("newer format version", plain, refused, 0, notACatalogue, refused, "list");
-    row("format version 99", plain, refused, 0, notACatalogue, refused, "list");
-    row("format version 0", plain, refused, 0, notACatalogue, refused, "list");
+    row("newer format version", plain, refused, 0, notACatalogue, refused);
+    row("format version 99", plain, refused, 0, notACatalogue, refused);
+    row("format version 0", plain, refused, 0, notACatalogue, refused);
     row("missing column", plain, refused, 0, notACatalogue, refused);
-    row("extra column", plain, refused, 0, notACatalogue, refused, "list");
+    row("extra column", plain, refused, 0, notACatalogue, refused);
+    row("column of another type", plain, refused, 0, notACatalogue, refused);
+    row("extra index", plain, refused, 0, notACatalogue, refused);
+    row("another table beside ours", plain, refused, 0, notACatalogue, refused);
     row("text in numbers", plain, shown, 3, sound, shown);
     row("huge integers", plain, shown, 3, sound, shown);
     row("nulls", plain, shown, 3, sound, shown);
@@ -425,8 +438,8 @@ void TestHostileCatalogues::openedEverywhere_data()
     row("read-only mount", Setting::ReadOnlyMount, shown, 3, sound, shown);
     row("locked by another program", Setting::LockedByAnother, refused, 0, unchecked, refused);
     row("leftover hot journal", plain, shown, 300, unchecked, shown);
-    row("trigger on our tables", plain, refused, 0, notACatalogue, refused, "check");
-    row("view over our tables", plain, refused, 0, notACatalogue, refused, "check");
+    row("trigger on our tables", plain, refused, 0, notACatalogue, refused);
+    row("view over our tables", plain, refused, 0, notACatalogue, refused);
 }
 
 void TestHostileCatalogues::openedEverywhere()
@@ -437,7 +450,6 @@ void TestHostileCatalogues::openedEverywhere()
     QFETCH(int, records);
     QFETCH(QString, verdict);
     QFETCH(Outcome, listing);
-    QFETCH(QString, fault);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -469,8 +481,6 @@ void TestHostileCatalogues::openedEverywhere()
     const ChildRun check = Tool(setting, {QStringLiteral("check"), path});
     QVERIFY2(check.normalExit, qPrintable(check.err));
     const QString said = verdict.isEmpty() ? check.err : check.out;
-    if (fault == QLatin1String("check"))
-        QEXPECT_FAIL("", "check does not look for schema objects outside the format", Abort);
     QVERIFY2(said.trimmed().section(u'\n', -1).contains(verdict.isEmpty() ? QStringLiteral("cat.mdb") : verdict),
              qPrintable(check.out + check.err));
     QCOMPARE(check.exitCode == 0, verdict == sound);
@@ -478,8 +488,6 @@ void TestHostileCatalogues::openedEverywhere()
 
     const ChildRun list = Tool(setting, {QStringLiteral("list"), path});
     QVERIFY2(list.normalExit, qPrintable(list.err));
-    if (fault == QLatin1String("list"))
-        QEXPECT_FAIL("", "the engine takes any format version and extra columns", Abort);
     if (listing != Outcome::Either)
         QVERIFY2((list.exitCode == 0) == (listing == Outcome::Shown), qPrintable(list.out.left(200) + list.err));
     if (list.exitCode != 0)

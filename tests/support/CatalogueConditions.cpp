@@ -36,6 +36,36 @@ void ExecSql(const QString& path, const QString& sql)
     }
 }
 
+void ScribbleLeafPage(const QString& path, const QByteArray& object, PagePart part)
+{
+    QList<qint64> pages;
+    qint64 pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, &sqlite3_close);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat "
+                               "WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno",
+                           -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, object.constData(), int(object.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            pages.append(sqlite3_column_int64(statement, 0));
+            pageSize = sqlite3_column_int64(statement, 1);
+        }
+        sqlite3_finalize(statement);
+    }
+    if (pages.size() < 2)
+        qFatal("%s has fewer than two leaf pages in %s", object.constData(), qPrintable(path));
+    QFile file(path);
+    QByteArray junk(128, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = char(0xA5 ^ (i * 31));
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((pages.at(pages.size() / 2) - 1) * pageSize + (part == PagePart::Header ? 0 : pageSize / 2 - 64)) ||
+        file.write(junk) != junk.size())
+        qFatal("cannot damage %s", qPrintable(path));
+}
+
 FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail)
 {
     FixtureRecord record;

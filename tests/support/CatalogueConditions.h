@@ -17,6 +17,13 @@ namespace lumidex::test {
 // Runs SQL on the file at `path` directly (creating it when missing), as another program would.
 void ExecSql(const QString& path, const QString& sql);
 
+// Damages the file at `path` as a failing disk might: 128 bytes of the middle leaf page of the
+// table or index `object`, at its header or in its middle, overwritten with bytes that are
+// neither zeros nor valid cells. The other pages stay whole, so what does not need that page
+// still reads.
+enum class PagePart { Header, Middle };
+void ScribbleLeafPage(const QString& path, const QByteArray& object, PagePart part = PagePart::Middle);
+
 // A record with every field set and the thumbnail given (shared, so many records cost nothing).
 FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail = {});
 

@@ -27,23 +27,6 @@ using namespace lumidex::test;
 
 namespace {
 
-// The pages of a table or index, from SQLite's page statistics.
-QList<qint64> PagesOf(const QString& path, const QByteArray& name)
-{
-    QList<qint64> pages;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno", -1, &statement,
-                       nullptr);
-    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        pages.append(sqlite3_column_int64(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return pages;
-}
-
 // Overwrites `length` bytes from `offset` with a pattern that is neither zeros nor valid cells.
 void Scribble(const QString& path, qint64 offset, qint64 length)
 {
@@ -91,9 +74,7 @@ void PrepareCheckedFile(const QString& kind, const QString& file)
         // Enough records that the table and its indexes span several pages each.
         MakeCatalogue(file, NumberedRecords(300));
         if (kind.startsWith("tblImages")) {
-            const QList<qint64> pages = PagesOf(file, kind.toUtf8());
-            QVERIFY(pages.size() >= 2);
-            Scribble(file, (pages.at(pages.size() / 2) - 1) * PageSize + PageSize / 2 - 64, 128);
+            ScribbleLeafPage(file, kind.toUtf8());
         } else if (kind == "header scribbled") {
             Scribble(file, PageSize * 2, 64);
         } else if (kind == "version") {

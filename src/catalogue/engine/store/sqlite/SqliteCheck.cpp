@@ -1,11 +1,12 @@
 // Checking a catalogue file: SQLite's integrity check of every page, then the catalogue format
-// (application id, tables and their columns, format version). Opening a catalogue to work on it
+// (application id, tables and their columns, any other schema object, format version). Opening a catalogue to work on it
 // refuses damaged or foreign files early; this check looks inside such files, read-only, and
 // says what is wrong with them.
 #include "store/sqlite/SqliteStore.h"
 
 #include "Failure.h"
-#include "Schema.h"
+#include "store/sqlite/SqliteConnection.h"
+#include "store/sqlite/SqliteFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@ namespace lumidex::engine::sqlite {
 namespace {
 
 using namespace EngineErrorNumber;
-const QStringList ImageColumns{"ID", "ImageName", "ImageHeight", "ImageWidth", "ImageDate", "ThumbnailDate", "ThumbnailSize"};
-const QStringList ThumbnailColumns{"ID", "ThumbnailImage"};
 
 struct CloseConnection {
     void operator()(sqlite3* connection) const { sqlite3_close(connection); }
@@ -68,35 +67,6 @@ Rows Query(sqlite3* connection, const char* sql)
     return rows;
 }
 
-CheckItem ColumnsItem(sqlite3* connection)
-{
-    CheckItem item{QStringLiteral("tables"), true, {}};
-    const auto expect = [&](const char* table, const QStringList& columns) {
-        const Rows info = Query(connection, qPrintable(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))));
-        const QStringList found = info.Column(1);
-        if (found.isEmpty())
-            item.details.append(QStringLiteral("%1 is missing").arg(QLatin1String(table)));
-        else if (found != columns)
-            item.details.append(QStringLiteral("%1 has the columns %2, not %3")
-                                    .arg(QLatin1String(table), found.join(QStringLiteral(", ")), columns.join(QStringLiteral(", "))));
-    };
-    expect("tblImages", ImageColumns);
-    expect("tblThumbnails", ThumbnailColumns);
-    item.passed = item.details.isEmpty();
-    if (item.passed)
-        item.details.append(QStringLiteral("tblImages, tblThumbnails"));
-    return item;
-}
-
-CheckItem NumberItem(sqlite3* connection, const char* pragma, const QString& name, qint64 expected, const QString& shown)
-{
-    const Rows rows = Query(connection, pragma);
-    const qint64 value = rows.values.empty() ? 0 : rows.values.front().value(0).toLongLong();
-    if (value == expected)
-        return {name, true, {shown}};
-    return {name, false, {QStringLiteral("%1, expected %2").arg(value).arg(shown)}};
-}
-
 CheckItem IntegrityItem(sqlite3* connection, const Rows& integrity)
 {
     if (!integrity.Ok())
@@ -133,6 +103,7 @@ CheckReport Check(const QString& given, const StoreOptions& options)
         report.reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("cannot open it");
         return report;
     }
+    Harden(connection.get());
     sqlite3_busy_timeout(connection.get(), static_cast<int>(options.busyTimeout.count()));
 
     // Reading the header tells an SQLite file from anything else.
@@ -165,16 +136,19 @@ CheckReport Check(const QString& given, const StoreOptions& options)
         return report;
     }
     report.items.push_back(IntegrityItem(connection.get(), integrity));
-    report.items.push_back(NumberItem(connection.get(), "PRAGMA application_id", QStringLiteral("application id"),
-                                      ApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
-    report.items.push_back(ColumnsItem(connection.get()));
-    report.items.push_back(NumberItem(connection.get(), "PRAGMA user_version", QStringLiteral("format version"),
-                                      FormatVersion, QString::number(FormatVersion)));
-
-    const bool formatOk = report.items[1].passed && report.items[2].passed && report.items[3].passed;
-    report.verdict = !report.items[0].passed ? Verdict::Damaged
-                   : !formatOk               ? Verdict::NotACatalogue
-                                             : Verdict::Sound;
+    const bool damaged = !report.items.front().passed;
+    FormatFindings format;
+    try {
+        format = ReadFormat(connection.get(), path);
+    } catch (const EngineError&) {
+        // A damaged schema: the integrity item above says what is wrong.
+        if (!damaged)
+            throw;
+    }
+    report.items.insert(report.items.end(), format.items.begin(), format.items.end());
+    report.verdict = damaged                    ? Verdict::Damaged
+                   : !format.refusal.isEmpty()  ? Verdict::NotACatalogue
+                                                : Verdict::Sound;
     return report;
 }
 

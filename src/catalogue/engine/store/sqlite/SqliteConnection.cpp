@@ -33,11 +33,26 @@ void RaiseSqlite(int resultCode, const QString& file, const QString& detail)
         raise(DiskError, QStringLiteral("There is not enough memory to work on the file %1."));
     case SQLITE_IOERR:
         raise(DiskError, QStringLiteral("A disk error occurred while reading or writing the file %1."));
+    case SQLITE_TOOBIG:
+        Raise(DiskError,
+              QStringLiteral("The file %1 holds a value larger than %2 MB, which this program does not read or write.")
+                  .arg(name, QString::number(MaxValueBytes >> 20)),
+              resultCode);
     default:
         Raise(DiskError, QStringLiteral("The file %1 could not be read or written (%2).")
                              .arg(name, detail.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : detail),
               resultCode);
     }
+}
+
+void Harden(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    // Our statements are short and carry their values as parameters.
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 1 << 20);
 }
 
 std::unique_ptr<Connection> Connection::Open(const QString& file, std::chrono::milliseconds busyTimeout,
@@ -50,6 +65,7 @@ std::unique_ptr<Connection> Connection::Open(const QString& file, std::chrono::m
     std::unique_ptr<Connection> connection(new Connection(db, file, shownAs.isEmpty() ? file : shownAs));
     if (rc != SQLITE_OK)
         connection->Fail(rc);
+    Harden(db);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
     // Debian builds SQLite to overwrite freed space, which makes deleting many records several

@@ -19,6 +19,13 @@ namespace lumidex::engine::sqlite {
 // code as its cause. `detail` is SQLite's own message, kept for failures a user cannot act on.
 [[noreturn]] void RaiseSqlite(int resultCode, const QString& file, const QString& detail = {});
 
+// Sets a connection up for a file from anywhere, as SQLite's guidance for untrusted database
+// files says: defensive mode, an untrusted schema, no extension loading, and bounds on the size
+// of a value and of a statement.
+void Harden(sqlite3* db);
+// The largest value a connection reads or writes: a thumbnail's bytes stay well below it.
+inline constexpr int MaxValueBytes = 256 << 20;
+
 class Connection {
 public:
     // Opens an existing SQLite file read-write (read-only when its permissions say so); never

@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "store/sqlite/SqliteConnection.h"
 #include "store/sqlite/SqliteFiles.h"
+#include "store/sqlite/SqliteFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,16 @@ bool IntegrityOk(Connection& connection)
     Statement check(connection, "PRAGMA integrity_check");
     StatementScope scope(check);
     return check.Step() && check.Value(0).toString() == QLatin1StringView("ok");
+}
+
+// A damaged catalogue may be read as far as it reads, but a write could spread the damage over
+// records that are still whole, so every command that writes stops here with this one message.
+[[noreturn]] void RefuseDamaged(const QString& file)
+{
+    Raise(IntegrityFailed, QStringLiteral("The file %1 is damaged: it fails its integrity check, so nothing was "
+                                          "changed in it. 'lumidex-catalogue check' shows what is wrong; keep a copy "
+                                          "of the file before anything writes to it.")
+                               .arg(Quoted(file)));
 }
 
 class SqliteStore final : public Store {
@@ -257,13 +268,19 @@ public:
     }
 
     bool InTransaction() const override { return m_connection->InTransaction(); }
-    void BeginWrite() override { m_connection->BeginWrite(); }
+    void BeginWrite() override
+    {
+        RequireSound();
+        m_connection->BeginWrite();
+    }
     void Commit() override { m_connection->Execute("COMMIT"); }
     void Rollback() noexcept override { sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
     void BeginScope() override
     {
         const bool outermost = !m_connection->InTransaction();
+        if (outermost)
+            RequireSound();
         m_connection->Execute("SAVEPOINT lumidex_write");
         m_scopes.push_back(outermost);
     }
@@ -295,10 +312,8 @@ public:
     {
         if (m_connection->InTransaction())
             Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
-        if (!IntegrityOk(*m_connection))
-            Raise(IntegrityFailed, QStringLiteral("The file %1 failed its integrity check, so it was not compacted; "
-                                                  "it is unchanged.")
-                                       .arg(Quoted(m_connection->File())));
+        m_sound = false;  // checked again now: compaction must not copy damage into fresh pages
+        RequireSound();
         // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
         // for it or are told the file is busy, and a crash part-way is rolled back on next open.
         m_connection->Execute("VACUUM");
@@ -329,8 +344,28 @@ private:
         return key;
     }
 
+    // Checked once per connection, before its first write.
+    void RequireSound()
+    {
+        if (m_sound)
+            return;
+        bool sound = false;
+        try {
+            sound = IntegrityOk(*m_connection);
+        } catch (const EngineError& error) {
+            // Pages too broken for the check to go on: damaged all the same.
+            const int code = error.Cause() & 0xff;
+            if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+                throw;
+        }
+        if (!sound)
+            RefuseDamaged(m_connection->File());
+        m_sound = true;
+    }
+
     // The connection comes first so that it outlives every statement below.
     std::unique_ptr<Connection> m_connection;
+    bool m_sound = false;
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
     Statement m_readThumbnail;
@@ -360,42 +395,6 @@ void CheckIsSqliteFile(const QString& file)
     if (handle.read(sizeof Magic) != QByteArray(Magic, sizeof Magic))
         Raise(NotADatabase, QStringLiteral("The file %1 is not a database.").arg(Quoted(file)));
 }
-
-qint64 ReadInteger(Connection& connection, const char* sql)
-{
-    Statement statement(connection, sql);
-    StatementScope scope(statement);
-    return statement.Step() ? statement.Int(0) : 0;
-}
-
-void CheckIsCatalogue(Connection& connection)
-{
-    const qint64 tables = ReadInteger(connection,
-        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND lower(name) IN ('tblimages', 'tblthumbnails')");
-    const qint64 applicationId = ReadInteger(connection, "PRAGMA application_id");
-    if (tables != 2 || applicationId != ApplicationId)
-        Raise(NotACatalogue, QStringLiteral("The file %1 is not a Lumidex catalogue.").arg(Quoted(connection.File())));
-}
-
-const char* const CreateSchemaSql = R"sql(
-CREATE TABLE tblImages (
-  ID             INTEGER PRIMARY KEY,
-  ImageName      TEXT NOT NULL,
-  ImageHeight    INTEGER,
-  ImageWidth     INTEGER,
-  ImageDate      DATETIME,
-  ThumbnailDate  DATETIME,
-  ThumbnailSize  INTEGER
-);
-CREATE TABLE tblThumbnails (
-  ID             INTEGER PRIMARY KEY REFERENCES tblImages (ID) ON DELETE CASCADE,
-  ThumbnailImage BLOB
-);
-CREATE INDEX tblImages_ImageName_ThumbnailSize ON tblImages (ImageName, ThumbnailSize);
-CREATE INDEX tblImages_ThumbnailSize ON tblImages (ThumbnailSize);
-PRAGMA application_id = 0x4C554D58;
-PRAGMA user_version = 1;
-)sql";
 
 void VacuumInto(Connection& source, const QString& destination)
 {
@@ -470,7 +469,7 @@ std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
     const QString file = QFileInfo(path).absoluteFilePath();
     CheckIsSqliteFile(file);
     auto connection = Connection::Open(file, options.busyTimeout);
-    CheckIsCatalogue(*connection);
+    RequireFormat(connection->Handle(), connection->File());
     return std::make_unique<SqliteStore>(std::move(connection));
 }
 
@@ -503,7 +502,7 @@ void CompactInto(const QString& source, const QString& destination, const StoreO
     {
         CheckIsSqliteFile(QFileInfo(source).absoluteFilePath());
         const auto catalogue = Connection::Open(QFileInfo(source).absoluteFilePath(), options.busyTimeout);
-        CheckIsCatalogue(*catalogue);
+        RequireFormat(catalogue->Handle(), catalogue->File());
         VacuumInto(*catalogue, copy.File());
     }
     {
