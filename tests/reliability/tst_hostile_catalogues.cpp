@@ -208,6 +208,12 @@ const std::map<QString, Maker>& Makers()
              return CatalogueWith(path, 3, QStringLiteral("DROP TABLE tblThumbnails; CREATE TABLE tblThumbnails (ID INTEGER PRIMARY KEY "
                                                "REFERENCES tblImages (ID) ON DELETE CASCADE, ThumbnailImage TEXT)"));
          }},
+        {"a check that loads code",
+         [](const QString& path, const QString&) {
+             return CatalogueWith(path, 3, QStringLiteral("DROP TABLE tblThumbnails; CREATE TABLE tblThumbnails (ID INTEGER PRIMARY KEY "
+                                               "REFERENCES tblImages (ID) ON DELETE CASCADE, ThumbnailImage BLOB "
+                                               "/* CHECK */ CHECK (load_extension('/nonexistent/evil') IS NULL))"));
+         }},
         {"extra index",
          [](const QString& path, const QString&) {
              return CatalogueWith(path, 3, QStringLiteral("CREATE INDEX \"%1 [x]\" ON tblImages (ImageDate)"));
@@ -423,6 +429,7 @@ void TestHostileCatalogues::openedEverywhere_data()
     row("missing column", plain, refused, 0, notACatalogue, refused);
     row("extra column", plain, refused, 0, notACatalogue, refused);
     row("column of another type", plain, refused, 0, notACatalogue, refused);
+    row("a check that loads code", plain, refused, 0, notACatalogue, refused);
     row("extra index", plain, refused, 0, notACatalogue, refused);
     row("another table beside ours", plain, refused, 0, notACatalogue, refused);
     row("text in numbers", plain, shown, 3, sound, shown);

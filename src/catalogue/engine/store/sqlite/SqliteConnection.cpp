@@ -49,7 +49,7 @@ void Harden(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_enable_load_extension(db, 0);  // neither through the C interface nor from SQL
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     // Our statements are short and carry their values as parameters.
     sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 1 << 20);
