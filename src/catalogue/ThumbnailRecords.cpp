@@ -1,6 +1,6 @@
-// Finding a thumbnail record by image name and size class, and writing one. Store runs the two
-// back to back: a picture stored again at the same size class rewrites its record instead of
-// adding a second one.
+// Finding a thumbnail record by image name and size class, and showing one just written. Store
+// finds before it writes: a picture stored again at the same size class rewrites its record
+// instead of adding a second one.
 #include "frmDataBase.h"
 #include "StatusTexts.h"
 #include "CatalogueRecords.h"
@@ -28,10 +28,8 @@ bool frmDataBase::FindImage(const QString& imageName, qint16 thumbnailSize)
     return found;
 }
 
-void frmDataBase::StoreThumbnail(bool newRecord, const ThumbnailRecord& record)
+void frmDataBase::ShowStoredRecord()
 {
-    WriteRecord(*rsImages, newRecord, record);
-
     rsImages->MoveLast();
     lTotalRecords = rsImages->RecordCount();
     lCurrentRecord = lTotalRecords;

@@ -79,21 +79,30 @@ void frmDataBase::cmdStore_Click()
 
     bool stored = false;
     try {
+        // The write runs on a connection and a record source of its own, so that until it
+        // commits the window keeps the whole table it shows, whatever stops the write (another
+        // program holding the catalogue, a damaged catalogue, a failing disk).
+        Database catalogue = Engine().OpenDatabase(CatalogueLocator());
+        std::optional<Recordset> whole;
         {
-            Transaction transaction(*dbImages);
-            // Opened again under the write lock, so that the search sees every record another
-            // program committed before it; a failed search ends Store instead of adding a second
-            // record of the same picture.
-            rsImages = dbImages->OpenRecordset(QString::fromLatin1(QueryAllImages));
-            const bool found = FindRecord(*rsImages, record->imageName, record->thumbnailSize);
+            Transaction transaction(catalogue);
+            // Opened under the write lock, so that the search sees every record another program
+            // committed before it; a failed search ends Store instead of adding a second record
+            // of the same picture.
+            whole = catalogue.OpenRecordset(QString::fromLatin1(QueryAllImages));
+            const bool found = FindRecord(*whole, record->imageName, record->thumbnailSize);
             timer.Step("write: find");
-            StoreThumbnail(!found, *record);
+            WriteRecord(*whole, !found, *record);
             timer.Step("write: store");
             transaction.Commit();
         }
         stored = true;
         timer.Step("write: commit");
 
+        wsImages = Engine().Workspaces(0);
+        dbImages = std::move(catalogue);
+        rsImages = std::move(whole);
+        ShowStoredRecord();
         cmdMoveLast_Click();
         cmdDelete->setEnabled(true);
         cmdDeleteAll->setEnabled(true);
@@ -111,14 +120,23 @@ void frmDataBase::cmdStore_Click()
         ShowDatabaseInfo();
         timer.Step("find and show");
     } catch (const Error& error) {
-        if (!stored && rsImages && rsImages->EditPending())
-            rsImages->CancelUpdate();
         MsgBox(stored ? QStringLiteral("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
                             .arg(error.Description())
                       : NotStoredMessage(error.Description()));
-        // The record source may hold keys the rollback took back: open the catalogue afresh.
-        // Quietly: the message above gave the one cause, which a failed reopening would repeat.
-        RecoverAfterFailure(true);
+        if (stored) {
+            // The window's record source is the one written through: open the catalogue
+            // afresh. Quietly: the message above gave the one cause, which a failed reopening
+            // would repeat.
+            RecoverAfterFailure(true);
+            return;
+        }
+        // Nothing was written, and the whole table opened for the write is as it was: show its
+        // first record, quietly for the same reason.
+        try {
+            cmdMoveFirst_Click();
+        } catch (const Error&) {
+            // Not even that record reads: the panel keeps what it showed.
+        }
     }
 }
 

@@ -65,12 +65,13 @@ void frmDataBase::cmdCompactDatabase_Click()
 
 bool frmDataBase::CompactDatabase()
 {
-    // The window's own record sources go first: compaction waits for every reader to finish.
-    rsImages.reset();
-    dbImages.reset();
-    wsImages.reset();
-
+    // The window's own record sources stay open: between commands they hold no lock, so the
+    // compaction does not wait for them, and when it cannot run the window keeps showing the
+    // record it showed.
     if (!Engine().Exists(CatalogueLocator())) {
+        rsImages.reset();
+        dbImages.reset();
+        wsImages.reset();
         // Nothing left to show or act on: only the commands that do not need records stay on.
         lTotalRecords = 0;
         lCurrentRecord = 0;
@@ -95,8 +96,6 @@ bool frmDataBase::CompactDatabase()
         LogStep(timer, "check and compact in place");
     } catch (const Error& error) {
         MsgBox(QStringLiteral("The catalogue was not compacted; it is as it was.\n\n%1").arg(error.Description()));
-        // Reopened quietly: when the same cause stops that too, the message above has said why.
-        RecoverAfterFailure(true);
         return false;
     }
     YieldToWindowSystem();

@@ -41,17 +41,21 @@ void frmDataBase::cmdDeleteAll_Click()
 {
     if (!rsImages)
         return;
+    bool begun = false;
     try {
         Transaction transaction(*rsImages);
+        begun = true;
         rsImages->DeleteAll();
         lTotalRecords = 0;
         lCurrentRecord = 0;
         transaction.Commit();
     } catch (const Error& error) {
         MsgBox(QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1").arg(error.Description()));
-        // The record source lost keys the rollback took back: show what the catalogue holds.
-        // Quietly: the message above gave the one cause, which a failed reopening would repeat.
-        RecoverAfterFailure(true);
+        // Once deletes began, the record source lost keys the rollback took back: show what the
+        // catalogue holds. Quietly: the message above gave the one cause, which a failed
+        // reopening would repeat. Refused at the start (the catalogue busy or damaged), the
+        // window still shows what it holds.
+        RecoverAfterFailure(begun);
         return;
     }
     ClearDatabaseInfo();

@@ -3,6 +3,7 @@
 // commands themselves live with their subsystems.
 #include "frmDataBase.h"
 
+#include "EngineError.h"
 #include "ImageError.h"
 #include "Prompts.h"
 
@@ -401,6 +402,8 @@ template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
         recordSourceSuspect = false;  // the picture control failed; the catalogue is untouched
     } catch (const Error& e) {
         description = e.Description();
+        // A busy catalogue refused the step before anything changed: the window stays as it is.
+        recordSourceSuspect = e.Number() != EngineErrorNumber::FileLocked;
     } catch (const std::exception& e) {
         description = QString::fromLocal8Bit(e.what());
     } catch (...) {

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -106,7 +107,8 @@ private:
     void CloseDatabase();
     bool bDatabaseOpen() const;
     bool FindImage(const QString& imageName, qint16 thumbnailSize);
-    void StoreThumbnail(bool newRecord, const ThumbnailRecord& record);
+    // After Store wrote a record through rsImages: the window on it, the last record.
+    void ShowStoredRecord();
 
     // --- browse/: status panel, navigation, selection lists and filters ---
     void ShowDatabaseInfo();
@@ -115,6 +117,10 @@ private:
     void cmdMovePrevious_Click();
     void cmdMoveNext_Click();
     void cmdMoveLast_Click();
+    // Runs `move` on the record source and shows the record it reaches. When that record cannot
+    // be read (another program holds the catalogue, say), the record source, the counter and the
+    // buttons go back to the record still shown, and the failure goes on to be reported.
+    void MoveAndShow(const std::function<void()>& move);
     void LoadImageNames();
     void LoadThumbnailSizes();
     void ClearSelectionLists();

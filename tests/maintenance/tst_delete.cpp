@@ -165,7 +165,7 @@ private slots:
     }
 
     // Another program holds the write lock: one message saying nothing was deleted, every
-    // record in place, the window true to the file; afterwards Delete All works.
+    // record in place, the window on the record it showed; afterwards Delete All works.
     void deleteAllOfALockedCatalogue()
     {
         LUMIDEX_FILES_ONLY("a lock another program holds on it");
@@ -182,8 +182,8 @@ private slots:
         QVERIFY(shown[0].contains(QStringLiteral("nothing was deleted")));
         QVERIFY(IntegrityOk(path));
         QCOMPARE(ReadRecords(path).size(), 6u);
-        QCOMPARE(ui.counter(), QStringLiteral("1/6"));
-        QCOMPARE(ui.recordButtons(), QStringLiteral("001111"));
+        QCOMPARE(ui.counter(), QStringLiteral("2/6"));
+        QCOMPARE(ui.recordButtons(), QStringLiteral("111111"));
 
         ui.click("cmdDeleteAll");
         QCOMPARE(ReadRecords(path).size(), 0u);
@@ -219,7 +219,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("counter");
         QTest::newRow("Delete") << "cmdDelete" << "The record was not deleted." << "2/4";
-        QTest::newRow("Delete All") << "cmdDeleteAll" << "nothing was deleted" << "1/4";
+        QTest::newRow("Delete All") << "cmdDeleteAll" << "nothing was deleted" << "2/4";
     }
     void readOnlyCatalogue()
     {

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -292,31 +291,6 @@ private:
     bool m_mounted = false;
 };
 
-// Another program (the sqlite3 shell) holding the catalogue's exclusive lock until destroyed.
-class ExclusiveLockInAnotherProcess {
-public:
-    explicit ExclusiveLockInAnotherProcess(const QString& path)
-    {
-        m_shell.start(QStringLiteral("sqlite3"), {path});
-        m_shell.write("BEGIN EXCLUSIVE;\n.print locked\n");
-        m_locked = m_shell.waitForReadyRead(10'000) && m_shell.readAllStandardOutput().contains("locked");
-    }
-    ~ExclusiveLockInAnotherProcess()
-    {
-        m_shell.write("ROLLBACK;\n.quit\n");
-        m_shell.closeWriteChannel();
-        if (!m_shell.waitForFinished(10'000))
-            m_shell.kill();
-    }
-    ExclusiveLockInAnotherProcess(const ExclusiveLockInAnotherProcess&) = delete;
-    ExclusiveLockInAnotherProcess& operator=(const ExclusiveLockInAnotherProcess&) = delete;
-    bool Locked() const { return m_locked; }
-
-private:
-    QProcess m_shell;
-    bool m_locked = false;
-};
-
 ChildRun Tool(Setting setting, const QStringList& arguments)
 {
     const QString tool = QStringLiteral(LUMIDEX_CATALOGUE_TOOL);
@@ -471,9 +445,9 @@ void TestHostileCatalogues::openedEverywhere()
             QSKIP("this machine does not let the tests mount a folder read-only");
         path = dir.filePath(QStringLiteral("ro/cat.mdb"));
     }
-    std::unique_ptr<ExclusiveLockInAnotherProcess> lock;
+    std::unique_ptr<LockInAnotherProcess> lock;
     if (setting == Setting::LockedByAnother) {
-        lock = std::make_unique<ExclusiveLockInAnotherProcess>(path);
+        lock = std::make_unique<LockInAnotherProcess>(path, LockInAnotherProcess::Kind::Exclusive);
         QVERIFY(lock->Locked());
     }
     const bool recovers = kind == QLatin1String("leftover hot journal");

@@ -86,6 +86,22 @@ WriteLockHolder::WriteLockHolder(const QString& path)
         qFatal("cannot lock %s", qPrintable(path));
 }
 
+LockInAnotherProcess::LockInAnotherProcess(const QString& path, Kind kind)
+{
+    m_shell.start(QStringLiteral("sqlite3"), {path});
+    m_shell.write(kind == Kind::Exclusive ? "BEGIN EXCLUSIVE;\n" : "BEGIN IMMEDIATE;\n");
+    m_shell.write(".print locked\n");
+    m_locked = m_shell.waitForReadyRead(10'000) && m_shell.readAllStandardOutput().contains("locked");
+}
+
+LockInAnotherProcess::~LockInAnotherProcess()
+{
+    m_shell.write("ROLLBACK;\n.quit\n");
+    m_shell.closeWriteChannel();
+    if (!m_shell.waitForFinished(10'000))
+        m_shell.kill();
+}
+
 WriteLockHolder::~WriteLockHolder()
 {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

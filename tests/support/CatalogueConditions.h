@@ -6,6 +6,7 @@
 
 #include "CatalogueFixture.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,23 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+};
+
+// Another program, the sqlite3 shell, holding a lock on the catalogue until destroyed: the
+// write lock of a writer in the middle of a write (others may still read), or the exclusive lock
+// of one committing (nobody else may even read).
+class LockInAnotherProcess {
+public:
+    enum class Kind { Write, Exclusive };
+    LockInAnotherProcess(const QString& path, Kind kind);
+    ~LockInAnotherProcess();
+    LockInAnotherProcess(const LockInAnotherProcess&) = delete;
+    LockInAnotherProcess& operator=(const LockInAnotherProcess&) = delete;
+    bool Locked() const { return m_locked; }
+
+private:
+    QProcess m_shell;
+    bool m_locked = false;
 };
 
 // A folder on a file system of its own, `bytes` large, for a disk that fills up; Mounted() is
