@@ -114,6 +114,8 @@ void frmDataBase::cmdStore_Click()
         }
         timer.Step("lists");
         OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+        if (m_openFailed)
+            return;  // the opening has said why; the window stays on the stored record
         timer.Step("reopen whole table");
         FindImage(record->imageName, record->thumbnailSize);
         lCurrentRecord = rsImages->AbsolutePosition() + 1;

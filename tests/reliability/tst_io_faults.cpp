@@ -197,7 +197,6 @@ private slots:
             tried.append(QStringLiteral("%1 %2").arg(QLatin1String(IoStepName(step))).arg(counts.Of(step)));
         }
         qInfo("%s: faults injected: %s", qPrintable(command), qPrintable(tried.join(QStringLiteral(", "))));
-        QEXPECT_FAIL("Store, the disk stays broken", "each step that shows the catalogue again says the cause once more", Abort);
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(u'\n')));
     }
 
