@@ -159,6 +159,7 @@ private slots:
     void recordDeletedByAnotherProgram();
     void deleteAll_data();
     void deleteAll();
+    void keysAtTheEndsOfTheRange();
     void findFirst_data();
     void findFirst();
     void findFirstAfterKeyReuse();
@@ -602,6 +603,32 @@ void tst_Recordset::deleteAll()
         QVERIFY_RAISES(rs.FieldValue("ImageName"), RecordDeleted);
     }
     QVERIFY(IntegrityOk(path));
+}
+
+// Keys at both ends of the 64-bit range, as another program may write them: no run is made of
+// them, and an addition after the highest possible key still lands at the end.
+void tst_Recordset::keysAtTheEndsOfTheRange()
+{
+    if (OnServer())
+        QSKIP("a server gives its own IDs");
+    const QString path = NewCatalogue(3);
+    Raw(path, "UPDATE tblImages SET ID = -9223372036854775808 WHERE ID = 1");
+    Raw(path, "UPDATE tblImages SET ID = 9223372036854775807 WHERE ID = 3");
+    Raw(path, "DELETE FROM tblThumbnails");
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(1));
+    rs.MoveLast();
+    QCOMPARE(rs.Key(), std::numeric_limits<qint64>::max());
+    rs.AddNew();
+    rs.SetFieldValue("ImageName", "/after/the/highest.jpg");
+    rs.Update();
+    QCOMPARE(rs.RecordCount(), 4);
+    rs.MoveLast();
+    QCOMPARE(rs.FieldValue("ImageName").toString(), QStringLiteral("/after/the/highest.jpg"));
+    rs.FindFirst("ImageName = '/pictures/pic00003.jpg'");
+    QCOMPARE(rs.AbsolutePosition(), 2);
 }
 
 void tst_Recordset::findFirst_data()

@@ -6,6 +6,7 @@
 #include "Failure.h"
 
 #include <QDateTime>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,8 @@ QVariant Storable(const ColumnDef& column, const QVariant& value)
 std::optional<Store::KeySpan> KeyRun(Store& store)
 {
     const Store::KeySpan span = store.Span();
-    if (span.count != 0 && span.count != span.last - span.first + 1)
+    qint64 width = 0;  // keys at both ends of the number range must not overflow
+    if (span.count != 0 && (qSubOverflow(span.last, span.first, &width) || width != span.count - 1))
         return std::nullopt;
     return span;
 }
@@ -181,7 +183,8 @@ void KeyList::WriteOut()
 
 void KeyList::push_back(qint64 key)
 {
-    if (m_run && (m_count == 0 || key == m_first + m_count)) {
+    qint64 step = 0;
+    if (m_run && (m_count == 0 || (!qSubOverflow(key, m_first, &step) && step == m_count))) {
         m_first = m_count == 0 ? key : m_first;
         ++m_count;
         return;
@@ -193,7 +196,8 @@ void KeyList::push_back(qint64 key)
 void KeyList::erase(std::size_t index)
 {
     if (m_run && (index == 0 || index + 1 == size())) {
-        m_first += index == 0 ? 1 : 0;
+        if (index == 0 && m_count > 1)
+            ++m_first;
         --m_count;
         return;
     }
