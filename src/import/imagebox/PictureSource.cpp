@@ -194,7 +194,9 @@ bool BmpHoldsAllRows(QIODevice& device)
     if (compression != 0 && compression != 3)
         return true;
     const qint64 stride = (std::abs(width) * bitCount + 31) / 32 * 4;
-    return device.size() >= offset + stride * std::abs(height);
+    const qint64 room = device.size() - offset;
+    // Divided, not multiplied: a hostile header's width and height would overflow the product.
+    return room >= 0 && (stride == 0 || std::abs(height) <= room / stride);
 }
 
 // Qt shows as much of a GIF as there is; the first frame, the one shown, must be whole. The
