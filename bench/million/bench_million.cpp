@@ -3,7 +3,8 @@
 // that the figures at 10,000, 100,000 and 1,000,000 records show how each cost grows with the
 // catalogue: File, Open until painted; paging the name list to its end; Next and Previous; a size
 // and a name filter; Store; the peak memory of the window; Compact Database beside the sqlite3
-// shell; Delete All beside bare deletes with the program's own settings (secure_delete off).
+// shell's integrity check and VACUUM in place; Delete All beside bare deletes with the program's
+// own settings (secure_delete off).
 // Usage: bench-million [records] [folder]; the catalogue is made there on first use and kept.
 #include "BenchSupport.h"
 #include "DBEngine.h"
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QScrollBar>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -357,17 +357,15 @@ void Shell(const QStringList& arguments)
         qFatal("sqlite3 failed: %s", shell.readAllStandardError().constData());
 }
 
-// What Compact Database does, by the shell: VACUUM INTO a copy, its integrity check, a sync.
+// The shell's integrity check and VACUUM in place, on a copy of the catalogue in the same
+// state, in one sqlite3 process: the same work Compact Database does, without the window.
 double ShellCompact(const QString& catalogue, const QString& copy)
 {
-    QFile::remove(copy);
+    FreshCopy(catalogue, copy);
+    ::sync();  // the copy's dirty pages are written before the clock starts, not during
     QElapsedTimer timer;
     timer.start();
-    Shell({catalogue, QStringLiteral("VACUUM INTO '%1'").arg(copy)});
-    Shell({copy, QStringLiteral("PRAGMA integrity_check")});
-    const int descriptor = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
-    ::fsync(descriptor);
-    ::close(descriptor);
+    Shell({copy, QStringLiteral("PRAGMA integrity_check; VACUUM;")});
     const double elapsed = Milliseconds(timer);
     QFile::remove(copy);
     return elapsed;
@@ -377,6 +375,8 @@ void BenchCompact(WindowHarness& ui, const QString& folder, const QString& run)
 {
     const double shell = ShellCompact(run, QDir(folder).filePath(QStringLiteral("million-shell-copy.mdb")));
     ui.open(run);
+    ::sync();
+    StepLog stepLog("lumidex.compact");
     QElapsedTimer timer;
     timer.start();
     ui.click("cmdCompactDatabase");
@@ -384,6 +384,8 @@ void BenchCompact(WindowHarness& ui, const QString& folder, const QString& run)
     if (!ui.messages().isEmpty())
         qFatal("compaction did not run through");
     Report("Compact Database, click to reopened", ours, shell, "1.2x the shell");
+    for (const QString& line : stepLog.Take())
+        std::printf("      %s\n", qPrintable(line));
 }
 
 double BareDeletes(const QString& catalogue, bool bySet)
