@@ -85,18 +85,23 @@ QString IncompleteText(const QString& subject)
 }
 
 // Reads a device forward a byte at a time through a small buffer, so that walking a file's
-// structure never holds more than the buffer.
+// structure never holds more than the buffer. The buffer is made once, no larger than the data
+// left: most pictures are small, and a walk may start several times over one file.
 class ForwardReader {
 public:
-    explicit ForwardReader(QIODevice& device) : m_device(device) {}
+    explicit ForwardReader(QIODevice& device)
+        : m_device(device),
+          m_buffer(qsizetype(std::clamp<qint64>(device.size() - device.pos(), 1, kWalkChunkBytes)), Qt::Uninitialized)
+    {
+    }
 
     // The next byte, or -1 at the end of the data.
     int Next()
     {
-        if (m_at == m_buffer.size()) {
-            m_buffer = m_device.read(kWalkChunkBytes);
+        if (m_at == m_filled) {
+            m_filled = std::max<qint64>(m_device.read(m_buffer.data(), m_buffer.size()), 0);
             m_at = 0;
-            if (m_buffer.isEmpty())
+            if (m_filled == 0)
                 return -1;
         }
         return uchar(m_buffer.at(m_at++));
@@ -105,18 +110,18 @@ public:
     // Passes over `count` bytes; a skip beyond the end shows as the end at the next read.
     void Skip(qint64 count)
     {
-        const qint64 inBuffer = m_buffer.size() - m_at;
+        const qint64 inBuffer = m_filled - m_at;
         if (count <= inBuffer) {
             m_at += count;
             return;
         }
         m_device.seek(m_device.pos() + count - inBuffer);
-        m_buffer.clear();
+        m_filled = 0;
         m_at = 0;
     }
 
     // Where the next byte comes from.
-    qint64 Position() const { return m_device.pos() - (m_buffer.size() - m_at); }
+    qint64 Position() const { return m_device.pos() - (m_filled - m_at); }
 
     // The byte after the next 0xFF, skipping fill bytes; -1 at the end of the data.
     int NextMarkerByte()
@@ -124,8 +129,8 @@ public:
         int byte = -1;
         do {
             // Most bytes of a scan are not 0xFF: look for the next one a buffer at a time.
-            const void* hit = std::memchr(m_buffer.constData() + m_at, 0xFF, std::size_t(m_buffer.size() - m_at));
-            m_at = hit ? static_cast<const char*>(hit) - m_buffer.constData() : m_buffer.size();
+            const void* hit = std::memchr(m_buffer.constData() + m_at, 0xFF, std::size_t(m_filled - m_at));
+            m_at = hit ? static_cast<const char*>(hit) - m_buffer.constData() : m_filled;
             byte = Next();
         } while (byte >= 0 && byte != 0xFF);
         while (byte == 0xFF)
@@ -136,7 +141,8 @@ public:
 private:
     QIODevice& m_device;
     QByteArray m_buffer;
-    qsizetype m_at = 0;
+    qint64 m_filled = 0;   // how much of the buffer holds data
+    qint64 m_at = 0;
 };
 
 bool IsRestart(int marker)
@@ -326,8 +332,8 @@ void CheckJpegDecodable(const QString& subject, QIODevice& device, QSize stored)
 void CheckComplete(const QString& subject, const QByteArray& format, QIODevice& device)
 {
     device.seek(0);
-    ForwardReader in(device);
     if (IsJpeg(format)) {
+        ForwardReader in(device);
         int segments = 0;
         int scans = 0;
         if (!JpegReachesEnd(in, segments, scans))
