@@ -41,11 +41,13 @@ void WriteText(const QString& path, const QString& text)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// The window's steps: its three commands in the order given, "messages" after each.
+// The window's steps: its three commands in the order given, "messages" after each, and the
+// record shown before and after each, so that a round gone wrong can be followed.
 QString WindowSteps(const QString& catalogue, const QString& picture, const QStringList& order)
 {
     QString steps = QStringLiteral("answer-open %1\nclick mnuFileOpen\nmessages\nquit-state\n").arg(Quoted(catalogue));
     for (const QString& command : order) {
+        steps += QStringLiteral("show txtImageName\nshow state\n");
         if (command == QLatin1String("store"))
             steps += QStringLiteral("answer-open %1\nclick cmdSeletImage\nclick cmdStore\n").arg(Quoted(picture));
         else if (command == QLatin1String("delete"))
@@ -77,6 +79,7 @@ struct Figures {
     int storesReported = 0;
     int addsReported = 0;
     int busyMessages = 0;
+    int busyAdds = 0;
     std::map<QString, int> otherMessages;
     QStringList findings;
 };
@@ -123,9 +126,14 @@ public:
         QStringList mustHold;
         for (int w = 0; w < 2; ++w) {
             const QString output = QString::fromUtf8(m_windows[w].readAllStandardOutput());
+            m_said += QStringLiteral("window %1 (%2):\n%3").arg(w).arg(m_orders[w].join(u',')).arg(output);
             if (m_windows[w].exitStatus() != QProcess::NormalExit || m_windows[w].exitCode() != 0)
-                figures.findings.append(QStringLiteral("round %1: window %2 did not end well: %3")
-                                            .arg(m_number).arg(w).arg(QString::fromUtf8(m_windows[w].readAllStandardError())));
+                figures.findings.append(QStringLiteral("round %1: window %2 ended with %3 %4, saying:\n%5")
+                                            .arg(m_number)
+                                            .arg(w)
+                                            .arg(m_windows[w].exitStatus() == QProcess::NormalExit ? "status" : "a crash, signal")
+                                            .arg(m_windows[w].exitCode())
+                                            .arg(QString::fromUtf8(m_windows[w].readAllStandardError())));
             const std::vector<QStringList> steps = MessagesPerStep(output);
             JudgeMessages(steps, w, figures);
             if (StoreReported(steps, w)) {
@@ -134,15 +142,29 @@ public:
             }
         }
         if (m_add.exitStatus() == QProcess::NormalExit && m_add.exitCode() == 0) {
+            m_said += QStringLiteral("add:\n%1").arg(QString::fromUtf8(m_add.readAllStandardOutput()));
             ++figures.addsReported;
             for (int i = 1; i <= AddedPerRound; ++i)
                 mustHold.append(QStringLiteral("c%1-%2.jpg").arg(m_number).arg(i));
         } else {
-            const QString said = QString::fromUtf8(m_add.readAllStandardError()).trimmed();
-            ++figures.otherMessages[QStringLiteral("add: ") + said.section(u':', -1).trimmed()];
+            // A busy catalogue is the one reason add may give up here; anything else is reported
+            // with all it said, since the cause is rarely in its last words alone.
+            const QString said = QString::fromUtf8(m_add.readAllStandardOutput() + m_add.readAllStandardError()).trimmed();
+            m_said += QStringLiteral("add:\n%1\n").arg(said);
+            if (m_add.exitStatus() == QProcess::NormalExit && said.contains(QLatin1String(BusyWords)))
+                ++figures.busyAdds;
+            else
+                figures.findings.append(QStringLiteral("round %1: add ended with %2 %3, saying:\n%4")
+                                            .arg(m_number)
+                                            .arg(m_add.exitStatus() == QProcess::NormalExit ? "status" : "a crash, signal")
+                                            .arg(m_add.exitCode())
+                                            .arg(said));
         }
         return mustHold;
     }
+
+    // Everything the round's programs printed.
+    const QString& Said() const { return m_said; }
 
 private:
     void JudgeMessages(const std::vector<QStringList>& steps, int window, Figures& figures) const
@@ -173,6 +195,7 @@ private:
     QStringList m_orders[2];
     QProcess m_add;
     QStringList m_addArguments;
+    QString m_said;
 };
 
 QStringList StoredNames(const QString& path)
@@ -205,6 +228,7 @@ int main(int argc, char** argv)
         auto round = std::make_unique<Round>(folder, catalogue, number);
         round->Start(arguments[0], arguments[1]);
         round->Wait();
+        const qsizetype findingsBefore = figures.findings.size();
         mustHold += round->Judge(figures);
         ++figures.rounds;
         if (!IntegrityOk(catalogue)) {
@@ -215,15 +239,20 @@ int main(int argc, char** argv)
         for (const QString& name : mustHold)
             if (held.count(name) != 1)
                 figures.findings.append(QStringLiteral("round %1: %2 held %3 times").arg(number).arg(name).arg(held.count(name)));
+        // The first round that went wrong is told in full: what each program did and printed.
+        if (findingsBefore == 0 && !figures.findings.isEmpty())
+            figures.findings.append(QStringLiteral("round %1 in full:\n%2catalogue after it, first and last names: %3 ... %4")
+                                        .arg(number)
+                                        .arg(round->Said(), held.mid(0, 3).join(u','), held.mid(held.size() - 8).join(u',')));
         QDir(folder).removeRecursively();
     }
     std::printf("together: rounds %d, stores reported %d of %d, adds reported %d of %d, busy messages %d, "
-                "findings %lld\n",
+                "busy adds %d, findings %lld\n",
                 figures.rounds, figures.storesReported, 2 * figures.rounds, figures.addsReported, figures.rounds,
-                figures.busyMessages, static_cast<long long>(figures.findings.size()));
+                figures.busyMessages, figures.busyAdds, static_cast<long long>(figures.findings.size()));
     for (const auto& [text, times] : figures.otherMessages)
         std::printf("  other message x%d: %s\n", times, qPrintable(text));
-    for (const QString& finding : figures.findings.mid(0, 10))
+    for (const QString& finding : figures.findings)
         std::printf("  %s\n", qPrintable(finding));
     return figures.findings.isEmpty() ? 0 : 1;
 }
