@@ -6,6 +6,9 @@
 #include "WindowHarness.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdio>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -57,6 +60,61 @@ private slots:
         QVERIFY2(shown.front().contains(catalogue), qPrintable(shown.front()));
         QCOMPARE(ui.counter(), counter);
         QCOMPARE(ui.imageName(), shownName);
+        QCOMPARE(FileBytes(catalogue), before);
+    }
+
+    // The window checks a catalogue once and then trusts it while only it writes there; a file
+    // damaged after that, in place or replaced by a damaged copy, is checked again and refused.
+    void windowRefusesWhenDamagedAfterItsOwnWrite_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("opensAfresh");  // else it writes through the record source on show
+        const std::pair<const char*, bool> commands[] = {
+            {"cmdStore", true}, {"cmdDelete", false}, {"cmdDeleteAll", false}, {"cmdCompactDatabase", true}};
+        for (const auto& [button, opensAfresh] : commands) {
+            QTest::addRow("%s, damaged in place", button) << button << false << opensAfresh;
+            QTest::addRow("%s, replaced by a damaged copy", button) << button << true << opensAfresh;
+        }
+    }
+
+    void windowRefusesWhenDamagedAfterItsOwnWrite()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, replaced);
+        QFETCH(bool, opensAfresh);
+        const QString catalogue = MakeCatalogue(m_dir->filePath(QStringLiteral("cat.mdb")), NumberedRecords(300));
+        WindowHarness ui;
+        ui.open(catalogue);
+        ui.choosePicture(WritePicture(m_dir->filePath(QStringLiteral("new.jpg")), {64, 48}));
+        ui.click("cmdStore");
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(ui.counter(), QStringLiteral("301/301"));
+
+        if (replaced) {
+            const QString copy = m_dir->filePath(QStringLiteral("copy.mdb"));
+            QVERIFY(QFile::copy(catalogue, copy));
+            ScribbleLeafPage(copy, "tblThumbnails", PagePart::Header);
+            QVERIFY(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(catalogue).constData()) == 0);
+        } else {
+            // Another program's damage comes later than the window's write, by more than a tick
+            // of the clock that stamps the file's times.
+            QTest::qWait(50);
+            ScribbleLeafPage(catalogue, "tblThumbnails", PagePart::Header);
+        }
+        QVERIFY(!IntegrityOk(catalogue));
+        const QByteArray before = FileBytes(catalogue);
+
+        ui.choosePicture(WritePicture(m_dir->filePath(QStringLiteral("other.jpg")), {48, 64}));
+        ui.click(qPrintable(button));
+        const QStringList shown = ui.messages();
+        QCOMPARE(shown.size(), 1);
+        // The record source on show is on the file that was replaced, not on the damaged one.
+        if (replaced && !opensAfresh)
+            QVERIFY2(shown.front().contains(QStringLiteral("was moved, replaced or deleted by another program")),
+                     qPrintable(shown.front()));
+        else
+            QVERIFY2(SaysDamaged(shown.front()), qPrintable(shown.front()));
         QCOMPARE(FileBytes(catalogue), before);
     }
 

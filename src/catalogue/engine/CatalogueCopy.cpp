@@ -78,7 +78,7 @@ void VerifyBatch(Store& written, const std::vector<CopiedRecord>& batch, const L
 
 qint64 DBEngine::CopyCatalogue(const QString& source, const QString& destination, const CopyProgress& progress) const
 {
-    const StoreOptions options{m_busyTimeout};
+    const StoreOptions& options = *m_options;
     const Locator to(destination);
     const std::unique_ptr<Store> from = OpenStore(Locator(source), options);
     const std::vector<Key> keys = from->Keys(nullptr);

@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 #include "store/StoreFactory.h"
+#include "store/sqlite/CheckedFiles.h"
 
 namespace lumidex {
 
@@ -11,16 +12,19 @@ using namespace EngineErrorNumber;
 
 Database Workspace::OpenDatabase(const QString& locator) const
 {
-    return Database(OpenStore(Locator(locator), StoreOptions{m_busyTimeout}));
+    return Database(OpenStore(Locator(locator), *m_options));
 }
 
-DBEngine::DBEngine(std::chrono::milliseconds busyTimeout) : m_busyTimeout(busyTimeout) {}
+DBEngine::DBEngine(std::chrono::milliseconds busyTimeout)
+    : m_options(std::make_shared<const StoreOptions>(StoreOptions{busyTimeout, std::make_shared<sqlite::CheckedFiles>()}))
+{
+}
 
 Workspace DBEngine::Workspaces(int index) const
 {
     if (index != 0)
         Raise(ItemNotFound, QStringLiteral("There is no workspace %1; only workspace 0 exists.").arg(index));
-    return Workspace(m_busyTimeout);
+    return Workspace(m_options);
 }
 
 Database DBEngine::OpenDatabase(const QString& locator) const
@@ -30,17 +34,17 @@ Database DBEngine::OpenDatabase(const QString& locator) const
 
 void DBEngine::CreateCatalogue(const QString& locator) const
 {
-    CreateStore(Locator(locator), StoreOptions{m_busyTimeout});
+    CreateStore(Locator(locator), *m_options);
 }
 
 void DBEngine::CompactDatabase(const QString& source, const QString& destination) const
 {
-    CompactStoreInto(Locator(source), Locator(destination), StoreOptions{m_busyTimeout});
+    CompactStoreInto(Locator(source), Locator(destination), *m_options);
 }
 
 CheckReport DBEngine::Check(const QString& locator) const
 {
-    return CheckStore(Locator(locator), StoreOptions{m_busyTimeout});
+    return CheckStore(Locator(locator), *m_options);
 }
 
 bool DBEngine::Exists(const QString& locator) const
@@ -50,7 +54,7 @@ bool DBEngine::Exists(const QString& locator) const
 
 qint64 DBEngine::SizeInBytes(const QString& locator) const
 {
-    return StoreSizeInBytes(Locator(locator), StoreOptions{m_busyTimeout});
+    return StoreSizeInBytes(Locator(locator), *m_options);
 }
 
 } // namespace lumidex

@@ -10,8 +10,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace lumidex {
+
+namespace engine {
+struct StoreOptions;
+}
 
 class Workspace {
 public:
@@ -22,8 +27,8 @@ public:
 
 private:
     friend class DBEngine;
-    explicit Workspace(std::chrono::milliseconds busyTimeout) : m_busyTimeout(busyTimeout) {}
-    std::chrono::milliseconds m_busyTimeout;
+    explicit Workspace(std::shared_ptr<const engine::StoreOptions> options) : m_options(std::move(options)) {}
+    std::shared_ptr<const engine::StoreOptions> m_options;
 };
 
 class DBEngine {
@@ -65,7 +70,9 @@ public:
     qint64 SizeInBytes(const QString& locator) const;
 
 private:
-    std::chrono::milliseconds m_busyTimeout;
+    // Shared with every workspace and catalogue opened here, with what the engine learnt of
+    // the files it opened.
+    std::shared_ptr<const engine::StoreOptions> m_options;
 };
 
 } // namespace lumidex

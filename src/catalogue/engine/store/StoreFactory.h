@@ -11,9 +11,15 @@
 
 namespace lumidex::engine {
 
+namespace sqlite {
+class CheckedFiles;
+}
+
 struct StoreOptions {
     // How long a store waits for a lock another program holds before it reports FileLocked.
     std::chrono::milliseconds busyTimeout{3000};
+    // The files the engine found sound, shared by all its connections; null checks each anew.
+    std::shared_ptr<sqlite::CheckedFiles> checkedFiles;
 };
 
 // Opens an existing catalogue after making sure it is one: FileNotFound, NotAFile,

@@ -13,6 +13,9 @@ void RaiseSqlite(int resultCode, const QString& file, const QString& detail)
 {
     const QString name = Quoted(file);
     const auto raise = [&](int number, const QString& text) { Raise(number, text.arg(name), resultCode); };
+    if (resultCode == SQLITE_READONLY_DBMOVED)
+        raise(ReadOnly, QStringLiteral("The file %1 was moved, replaced or deleted by another program while it was "
+                                       "open, so nothing was changed in it. Open it again to work on it."));
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -4,6 +4,7 @@
 #include "store/sqlite/SqliteStore.h"
 
 #include "Failure.h"
+#include "store/sqlite/CheckedFiles.h"
 #include "store/sqlite/SqliteConnection.h"
 #include "store/sqlite/SqliteFiles.h"
 #include "store/sqlite/SqliteFormat.h"
@@ -117,7 +118,10 @@ bool IntegrityOk(Connection& connection)
 
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+    SqliteStore(std::unique_ptr<Connection> connection, std::shared_ptr<CheckedFiles> checked)
+        : m_connection(std::move(connection)), m_checked(std::move(checked))
+    {
+    }
 
     QString Name() const override { return m_connection->File(); }
 
@@ -272,9 +276,18 @@ public:
     {
         RequireSound();
         m_connection->BeginWrite();
+        NoteWriteStart();
     }
-    void Commit() override { m_connection->Execute("COMMIT"); }
-    void Rollback() noexcept override { sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
+    void Commit() override
+    {
+        m_connection->Execute("COMMIT");
+        FollowOwnWrite();
+    }
+    void Rollback() noexcept override
+    {
+        m_writeStart.reset();
+        sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 
     void BeginScope() override
     {
@@ -283,11 +296,15 @@ public:
             RequireSound();
         m_connection->Execute("SAVEPOINT lumidex_write");
         m_scopes.push_back(outermost);
+        if (outermost)
+            NoteWriteStart();
     }
 
     void ReleaseScope() override
     {
         m_connection->Execute("RELEASE lumidex_write");
+        if (m_scopes.back())
+            FollowOwnWrite();
         m_scopes.pop_back();
     }
 
@@ -296,6 +313,8 @@ public:
         // An outermost scope whose release (commit) failed is still a transaction: end it whole.
         const bool outermost = m_scopes.back();
         m_scopes.pop_back();
+        if (outermost)
+            m_writeStart.reset();
         sqlite3_exec(m_connection->Handle(), outermost ? "ROLLBACK" : "ROLLBACK TO lumidex_write; RELEASE lumidex_write",
                      nullptr, nullptr, nullptr);
     }
@@ -313,10 +332,12 @@ public:
         if (m_connection->InTransaction())
             Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
         m_sound = false;  // checked again now: compaction must not copy damage into fresh pages
-        RequireSound();
+        RequireSound(true);
+        NoteWriteStart();
         // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
         // for it or are told the file is busy, and a crash part-way is rolled back on next open.
         m_connection->Execute("VACUUM");
+        FollowOwnWrite();
     }
 
 private:
@@ -344,11 +365,18 @@ private:
         return key;
     }
 
-    // Checked once per connection, before its first write.
-    void RequireSound()
+    // Checked once per connection, before its first write, unless the engine found the file
+    // sound as it is now; `always` for a compaction, which must read every page anyway.
+    void RequireSound(bool always = false)
     {
         if (m_sound)
             return;
+        const QString& file = m_connection->File();
+        const std::optional<FileState> before = m_checked ? StateOf(file) : std::nullopt;
+        if (!always && before && m_checked->Sound(file, *before)) {
+            m_sound = true;
+            return;
+        }
         bool sound = false;
         try {
             sound = IntegrityOk(*m_connection);
@@ -359,13 +387,39 @@ private:
                 throw;
         }
         if (!sound)
-            RefuseDamaged(m_connection->File());
+            RefuseDamaged(file);
         m_sound = true;
+        // Kept only when nobody changed the file while it was being read.
+        if (before && StateOf(file) == before)
+            m_checked->MarkSound(file, *before);
+    }
+
+    // Taken once the write has begun: if the engine knows the file sound as it is now, the
+    // file this write leaves is sound as well.
+    void NoteWriteStart()
+    {
+        m_writeStart.reset();
+        if (!m_checked)
+            return;
+        std::optional<FileState> state = StateOf(m_connection->File());
+        if (state && m_checked->Sound(m_connection->File(), *state))
+            m_writeStart = std::move(state);
+    }
+
+    void FollowOwnWrite()
+    {
+        const std::optional<FileState> before = std::exchange(m_writeStart, std::nullopt);
+        if (!before)
+            return;
+        if (const std::optional<FileState> after = StateOf(m_connection->File()))
+            m_checked->Follow(m_connection->File(), *before, *after);
     }
 
     // The connection comes first so that it outlives every statement below.
     std::unique_ptr<Connection> m_connection;
+    const std::shared_ptr<CheckedFiles> m_checked;  // may be null: then every connection checks
     bool m_sound = false;
+    std::optional<FileState> m_writeStart;  // while a write runs on a file known sound
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
     Statement m_readThumbnail;
@@ -437,7 +491,8 @@ public:
         : m_target(target), m_file(MakeTemporaryBeside(target))
     {
         WriteEmptyCatalogue(m_file.File(), target.absoluteFilePath(), options);
-        m_store = std::make_unique<SqliteStore>(Connection::Open(m_file.File(), options.busyTimeout, target.absoluteFilePath()));
+        m_store = std::make_unique<SqliteStore>(Connection::Open(m_file.File(), options.busyTimeout, target.absoluteFilePath()),
+                                                 nullptr);
     }
 
     Store& Records() override { return *m_store; }
@@ -470,7 +525,7 @@ std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
     CheckIsSqliteFile(file);
     auto connection = Connection::Open(file, options.busyTimeout);
     RequireFormat(connection->Handle(), connection->File());
-    return std::make_unique<SqliteStore>(std::move(connection));
+    return std::make_unique<SqliteStore>(std::move(connection), options.checkedFiles);
 }
 
 void Create(const QString& path, const StoreOptions& options)
