@@ -18,39 +18,12 @@ namespace {
 
 constexpr std::size_t BatchSize = 500;
 
-struct CopiedRecord {
-    Key key;
-    ColumnValues values;
-};
-
-ColumnValues ValuesOf(Store& store, Key key, const PlainRow& row)
-{
-    ColumnValues values;
-    for (const ColumnDef& column : Columns) {
-        values[static_cast<std::size_t>(ColumnIndex(column))] =
-            column.plainIndex < 0 ? store.ReadThumbnail(key) : row[static_cast<std::size_t>(column.plainIndex)];
-    }
-    return values;
-}
-
-// Records deleted from the source since its keys were read are left out.
-std::vector<CopiedRecord> ReadBatch(Store& source, std::span<const Key> keys)
-{
-    std::vector<CopiedRecord> batch;
-    batch.reserve(keys.size());
-    for (const Key key : keys) {
-        if (const std::optional<PlainRow> row = source.ReadRow(key))
-            batch.push_back({key, ValuesOf(source, key, *row)});
-    }
-    return batch;
-}
-
-void WriteBatch(CopyTarget& target, const std::vector<CopiedRecord>& batch)
+void WriteBatch(CopyTarget& target, const std::vector<StoredRecord>& batch)
 {
     Store& records = target.Records();
     records.BeginWrite();
     try {
-        for (const CopiedRecord& record : batch)
+        for (const StoredRecord& record : batch)
             target.Append(record.key, record.values);
         records.Commit();
     } catch (...) {
@@ -65,12 +38,16 @@ void WriteBatch(CopyTarget& target, const std::vector<CopiedRecord>& batch)
                                .arg(Quoted(destination.Shown()), what));
 }
 
-void VerifyBatch(Store& written, const std::vector<CopiedRecord>& batch, const Locator& destination)
+void VerifyBatch(Store& written, const std::vector<StoredRecord>& batch, const Locator& destination)
 {
-    for (const CopiedRecord& record : batch) {
-        const std::optional<PlainRow> row = written.ReadRow(record.key);
-        if (!row || ValuesOf(written, record.key, *row) != record.values)
-            RaiseMismatch(destination, QStringLiteral("record %1").arg(record.key));
+    std::vector<Key> keys;
+    keys.reserve(batch.size());
+    for (const StoredRecord& record : batch)
+        keys.push_back(record.key);
+    const std::vector<StoredRecord> read = written.ReadRecords(keys);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (i >= read.size() || read[i] != batch[i])
+            RaiseMismatch(destination, QStringLiteral("record %1").arg(batch[i].key));
     }
 }
 
@@ -88,7 +65,8 @@ qint64 DBEngine::CopyCatalogue(const QString& source, const QString& destination
     for (std::size_t first = 0; first < keys.size(); first += BatchSize) {
         const std::span<const Key> part(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                         std::min(BatchSize, keys.size() - first));
-        const std::vector<CopiedRecord> batch = ReadBatch(*from, part);
+        // Records deleted from the source since its keys were read are left out.
+        const std::vector<StoredRecord> batch = from->ReadRecords(part);
         WriteBatch(*target, batch);
         VerifyBatch(target->Records(), batch, to);
         copied += static_cast<qint64>(batch.size());

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace lumidex::engine {
@@ -27,6 +28,22 @@ using PlainRow = std::array<QVariant, PlainColumnCount>;
 // The columns one write sets, indexed by ColumnIndex(). An empty slot is left as it is by
 // Rewrite and stored as NULL by Insert.
 using ColumnValues = std::array<std::optional<QVariant>, Columns.size()>;
+
+// A whole record: every column set, a NULL as an invalid QVariant.
+struct StoredRecord {
+    Key key = 0;
+    ColumnValues values;
+    bool operator==(const StoredRecord&) const = default;
+};
+
+inline ColumnValues WholeValues(const PlainRow& row, const QVariant& thumbnail)
+{
+    ColumnValues values;
+    for (const ColumnDef& column : Columns)
+        values[static_cast<std::size_t>(ColumnIndex(column))] =
+            column.plainIndex < 0 ? thumbnail : row[static_cast<std::size_t>(column.plainIndex)];
+    return values;
+}
 
 class Store {
 public:
@@ -62,6 +79,9 @@ public:
     virtual std::optional<PlainRow> ReadRow(Key key) = 0;
     // The thumbnail bytes of one record; invalid when it has none.
     virtual QVariant ReadThumbnail(Key key) = 0;
+    // The whole records of the ascending `keys` that exist, in that order: one statement where a
+    // store pays a round trip for each.
+    virtual std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) = 0;
 
     // --- writing; only inside a write scope (below) ---
     // Adds a record and its thumbnail; returns the new key, higher than every key before it.

@@ -193,6 +193,29 @@ QVariant PostgresStore::ReadThumbnail(Key key)
     return result.Rows() > 0 ? result.Value(0, 0) : QVariant();
 }
 
+std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
+{
+    Ready();
+    QByteArray list = "{";
+    for (const Key key : keys)
+        list += (list.size() > 1 ? "," : "") + QByteArray::number(key);
+    Params params;
+    params.Text(QString::fromLatin1(list + '}'));
+    const Result result = m_connection.Exec("SELECT i.\"ID\", " + PlainColumns("i.") + ", t.\"ThumbnailImage\" FROM "
+                                                + m_tables.images + " i LEFT JOIN " + m_tables.thumbnails
+                                                + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = ANY ($1::bigint[]) ORDER BY i.\"ID\"",
+                                            params, Access::Read, true);
+    std::vector<StoredRecord> records;
+    records.reserve(static_cast<std::size_t>(result.Rows()));
+    for (int at = 0; at < result.Rows(); ++at) {
+        PlainRow row;
+        for (int i = 0; i < PlainColumnCount; ++i)
+            row[static_cast<std::size_t>(i)] = result.Value(at, i + 1);
+        records.push_back({result.Int(at, 0), WholeValues(row, result.Value(at, PlainColumnCount + 1))});
+    }
+    return records;
+}
+
 void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& values)
 {
     Params params;

@@ -34,6 +34,7 @@ public:
     void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override;
     std::optional<PlainRow> ReadRow(Key key) override;
     QVariant ReadThumbnail(Key key) override;
+    std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override;
 
     Key Insert(const ColumnValues& values) override;
     // A copy keeps each record's ID; the identity moves past them when the copy is marked complete.

@@ -204,6 +204,18 @@ public:
         return m_readThumbnail.Step() ? m_readThumbnail.Value(0) : QVariant();
     }
 
+    std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override
+    {
+        // Rows of a local file are as cheap one by one.
+        std::vector<StoredRecord> records;
+        records.reserve(keys.size());
+        for (const Key key : keys) {
+            if (const std::optional<PlainRow> row = ReadRow(key))
+                records.push_back({key, WholeValues(*row, ReadThumbnail(key))});
+        }
+        return records;
+    }
+
     Key Insert(const ColumnValues& values) override
     {
         if (!m_insertRow)
