@@ -7,8 +7,10 @@
 // in one transaction, together with the search for the record to rewrite: a failure leaves the
 // catalogue with exactly the records it had.
 #include "frmDataBase.h"
+
 #include "CatalogueRecords.h"
 #include "ThumbnailRules.h"
+#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -85,6 +87,8 @@ void frmDataBase::cmdStore_Click()
         Database catalogue = Engine().OpenDatabase(CatalogueLocator());
         std::optional<Recordset> whole;
         {
+            // The first write to a catalogue checks it whole, which takes seconds at a million records.
+            const WaitCursor hourglass;
             Transaction transaction(catalogue);
             // Opened under the write lock, so that the search sees every record another program
             // committed before it; a failed search ends Store instead of adding a second record

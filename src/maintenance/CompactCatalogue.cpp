@@ -6,6 +6,7 @@
 #include "frmDataBase.h"
 
 #include "StatusTexts.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,15 +29,6 @@ void LogStep(QElapsedTimer& timer, const char* name)
     qCDebug(lcCompact, "%s %.3f ms", name, static_cast<double>(timer.nsecsElapsed()) / 1e6);
     timer.restart();
 }
-
-// The hourglass for as long as the command runs, however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Earlier versions compacted into this hidden copy beside the catalogue; a run of theirs that
 // was killed may have left one behind.

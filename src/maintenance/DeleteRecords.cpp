@@ -6,6 +6,8 @@
 // crash, none. When the record source is the whole table the engine deletes by set.
 #include "frmDataBase.h"
 
+#include "WaitCursor.h"
+
 #include <QImage>
 #include <QPushButton>
 
@@ -43,6 +45,7 @@ void frmDataBase::cmdDeleteAll_Click()
         return;
     bool begun = false;
     try {
+        const WaitCursor hourglass;  // a million records take a moment
         Transaction transaction(*rsImages);
         begun = true;
         rsImages->DeleteAll();
