@@ -130,6 +130,26 @@ frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
 
 frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
 {
+    // Another program may delete the record to show between the reading of the keys and of the
+    // record: the opening then starts again from the keys as they are now, a few times before it
+    // gives up and says so.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return TryOpenSteps();
+        } catch (const EngineError& e) {
+            if (e.Number() != EngineErrorNumber::RecordDeleted || attempt == Attempts) {
+                ShowFailure(NamingFile(e.Description(), vDatabaseName));
+                return OpenOutcome::Failed;
+            }
+        }
+    }
+}
+
+// The steps of an opening; a record deleted by another program meanwhile ends them with its
+// error, every other failure is reported here.
+frmDataBase::OpenOutcome frmDataBase::TryOpenSteps()
+{
     m_openFailed = false;
     QString failure;
     try {
@@ -153,6 +173,8 @@ frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
             m_listsCurrent = lstImageName->count() == 0 && lstThumbnailSize->count() == 0;
             return OpenOutcome::Empty;
         }
+        if (e.Number() == EngineErrorNumber::RecordDeleted)
+            throw;
         failure = e.Description();
     } catch (const Error& e) {
         failure = e.Description();

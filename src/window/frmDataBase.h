@@ -90,6 +90,7 @@ private:
     enum class OpenOutcome { Opened, Empty, Failed };
     OpenOutcome OpenCatalogue(bool quiet);
     OpenOutcome RunOpenSteps();
+    OpenOutcome TryOpenSteps();
     void ShowEmptyCatalogue();
     // The window as it starts: no catalogue, only the menu and Exit usable.
     void ResetToStart();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace lumidex::test {
 
@@ -217,6 +218,15 @@ void FaultVfs::Arm(IoStep step, std::int64_t nth, bool lasting)
     m_nth = nth;
     m_lasting = lasting;
     m_fired = false;
+    m_action = {};
+}
+
+void FaultVfs::Interject(IoStep step, std::int64_t nth, std::function<void()> action)
+{
+    Count();
+    m_actionStep = step;
+    m_nth = nth;
+    m_action = std::move(action);
 }
 
 void FaultVfs::Count()
@@ -224,16 +234,27 @@ void FaultVfs::Count()
     m_counts = {};
     m_armed.reset();
     m_fired = false;
+    m_action = {};
 }
 
 void FaultVfs::Disarm()
 {
     m_armed.reset();
+    m_action = {};
 }
 
 int FaultVfs::Outcome(IoStep kind)
 {
+    if (m_acting)
+        return SQLITE_OK;
     const std::int64_t n = ++m_counts.done.at(static_cast<size_t>(kind));
+    if (m_action && kind == m_actionStep && n == m_nth) {
+        m_fired = true;
+        m_acting = true;
+        std::exchange(m_action, {})();
+        m_acting = false;
+        return SQLITE_OK;
+    }
     const bool armedHere = m_armed && (*m_armed == kind || (*m_armed == IoStep::DiskFull && kind == IoStep::Write));
     if (!armedHere || n < m_nth || (n > m_nth && !m_lasting))
         return SQLITE_OK;

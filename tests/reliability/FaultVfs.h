@@ -1,11 +1,13 @@
 // A disk that fails on cue: an SQLite VFS laid over the real default one, registered as the new
 // default, that counts every read, write, sync, truncate, lock and delete on the files SQLite
-// opens and can fail the Nth of one kind (or answer the Nth write with a full disk). Armed only
-// around the command under test, so that opening and checking the catalogue see a sound disk.
+// opens and can fail the Nth of one kind (or answer the Nth write with a full disk), or let another
+// program act on the file right before it. Armed only around the command under test, so that
+// opening and checking the catalogue see a sound disk.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,10 @@ public:
     // Counts from now on and fails the `nth` (1-based) step of `step`; with `lasting` every later
     // one of that kind fails too, as a disk that stays broken or full.
     void Arm(IoStep step, std::int64_t nth, bool lasting = false);
+    // Counts from now on and runs `action` once, right before the `nth` step of `step` reaches
+    // the real file: what another program does at that very moment. The action's own steps are
+    // neither counted nor failed.
+    void Interject(IoStep step, std::int64_t nth, std::function<void()> action);
     // Counts from now on without failing.
     void Count();
     // Stops failing; the counts stay readable.
@@ -56,6 +62,9 @@ private:
     std::int64_t m_nth = 0;
     bool m_lasting = false;
     bool m_fired = false;
+    std::function<void()> m_action;
+    IoStep m_actionStep = IoStep::Read;
+    bool m_acting = false;
 };
 
 } // namespace lumidex::test
