@@ -4,11 +4,14 @@
 // SQLite's integrity check, holds every record reported stored and every record not reported
 // deleted, Delete All took all or nothing, and no stray file is left beside it (after a
 // compaction run after it). Prints one line of figures per kind; the exit
-// status is 0 only when no kill did harm.
+// status is 0 only when no kill did harm. With --server the catalogues are schemas of that
+// server database (made and dropped by the soak) instead of files.
 //
-//   lumidex-soak [--kinds store,delete,delete-all,compact,add] [--jobs J] [--seed S] DRIVER TOOL [N]
+//   lumidex-soak [--kinds store,delete,delete-all,compact,add] [--jobs J] [--seed S] [--server URI]
+//                DRIVER TOOL [N]
 #include "CatalogueFixture.h"
 #include "PictureFactory.h"
+#include "ServerCatalogues.h"
 
 #include "DBEngine.h"
 #include "frmDataBase.h"
@@ -55,6 +58,9 @@ struct Setup {
     QString base;      // the catalogue every run starts from
     QString pictures;  // the pictures Store and add take
     QStringList names; // the base catalogue's image names
+    // On a server: where the catalogues go, and the base catalogue's records to fill each with.
+    std::shared_ptr<ServerCatalogues> server;
+    std::vector<FixtureRecord> records;
 };
 
 void WriteText(const QString& path, const QString& text)
@@ -71,7 +77,7 @@ QString Quoted(const QString& text)
 // The steps of the window for a kind; each "messages" after the first reports one command.
 QString Steps(Kind kind, const QString& catalogue, const Setup& setup)
 {
-    QString steps = QStringLiteral("answer-open %1\nclick mnuFileOpen\nmessages\n").arg(Quoted(catalogue));
+    QString steps = QStringLiteral("open-catalogue %1\nmessages\n").arg(Quoted(catalogue));
     switch (kind) {
     case Kind::Store:
         for (int i = 0; i < Stores; ++i)
@@ -103,7 +109,9 @@ public:
     {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        if (!QFile::copy(setup.base, m_catalogue))
+        if (setup.server)
+            m_catalogue = setup.server->Fresh(QStringLiteral("soak_") + QDir(folder).dirName(), setup.records);
+        else if (!QFile::copy(setup.base, m_catalogue))
             qFatal("cannot copy the catalogue");
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this, killAfter] {
             m_output += QString::fromUtf8(m_process.readAllStandardOutput());
@@ -303,11 +311,17 @@ Tally Soak(Kind kind, int count, int jobs, QRandomGenerator& random, const QStri
     return tally;
 }
 
-Setup MakeSetup(const QString& work, const QString& driver, const QString& tool)
+Setup MakeSetup(const QString& work, const QString& driver, const QString& tool, const QString& server)
 {
     Setup setup{driver, tool, QDir(work).filePath(QStringLiteral("base.mdb")), QDir(work).filePath(QStringLiteral("pictures")),
-                {}};
-    MakeCatalogue(setup.base, NumberedRecords(RecordCount, {100, 120}));
+                {}, {}, {}};
+    if (server.isEmpty()) {
+        MakeCatalogue(setup.base, NumberedRecords(RecordCount, {100, 120}));
+    } else {
+        setup.server = std::make_shared<ServerCatalogues>(server);
+        setup.base = setup.server->Fresh(QStringLiteral("soak_base"), NumberedRecords(RecordCount, {100, 120}));
+        setup.records = ReadRecords(setup.base);
+    }
     QDir().mkpath(setup.pictures);
     setup.names = StoredNames(setup.base);
     for (int i = 0; i < AddedPictures; ++i)
@@ -327,25 +341,28 @@ int main(int argc, char** argv)
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QStringLiteral("runs side by side"), QStringLiteral("J"),
                                         QStringLiteral("4"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("S"));
-    parser.addOptions({kindsOption, jobsOption, seedOption});
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("a server database for the catalogues"),
+                                          QStringLiteral("URI"));
+    parser.addOptions({kindsOption, jobsOption, seedOption, serverOption});
     parser.process(app);
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: lumidex-soak [--kinds LIST] [--jobs J] [--seed S] DRIVER TOOL [N]\n");
+        std::fprintf(stderr, "usage: lumidex-soak [--kinds LIST] [--jobs J] [--seed S] [--server URI] DRIVER TOOL [N]\n");
         return 2;
     }
     const int count = arguments.value(2, QStringLiteral("1000")).toInt();
     const quint32 seed = parser.isSet(seedOption) ? parser.value(seedOption).toUInt() : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     QTemporaryDir work;
-    const Setup setup = MakeSetup(work.path(), arguments[0], arguments[1]);
+    const Setup setup = MakeSetup(work.path(), arguments[0], arguments[1], parser.value(serverOption));
     bool harmed = false;
     for (const KindInfo& info : Kinds) {
         if (!parser.value(kindsOption).split(u',').contains(QLatin1String(info.name)))
             continue;
         const Tally tally = Soak(info.kind, count, parser.value(jobsOption).toInt(), random, work.path(), setup);
-        std::printf("%-10s runs %d, killed %d, damaged %d, lost %d, stray %d, stale journals %d (seed %u)\n", info.name,
-                    tally.runs, tally.killed, tally.damaged, tally.lost, tally.stray, tally.staleJournals, seed);
+        std::printf("%-10s runs %d, killed %d, damaged %d, lost %d, stray %d, stale journals %d (%s, seed %u)\n", info.name,
+                    tally.runs, tally.killed, tally.damaged, tally.lost, tally.stray, tally.staleJournals,
+                    setup.server ? "server" : "files", seed);
         for (const QString& finding : tally.findings.mid(0, 5))
             std::printf("  %s\n", qPrintable(finding));
         std::fflush(stdout);

@@ -3,12 +3,15 @@
 // deletes its first record and compacts, in different orders, while add stores three more.
 // After every round the catalogue must pass the integrity check and hold every record reported
 // stored, and each command must have shown at most one message, the busy one when any. Prints
-// the figures; the exit status is 0 only when no round went wrong.
+// the figures; the exit status is 0 only when no round went wrong. With --server the catalogue
+// is a schema of that server database (made and dropped here) instead of a file.
 //
-//   lumidex-together DRIVER TOOL [ROUNDS]
+//   lumidex-together [--server URI] DRIVER TOOL [ROUNDS]
 #include "CatalogueFixture.h"
 #include "PictureFactory.h"
+#include "ServerCatalogues.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace lumidex::test;
 
@@ -27,8 +31,9 @@ namespace {
 // stored during the run.
 constexpr int SpareRecords = 20;
 constexpr int AddedPerRound = 3;
-// The message of a busy catalogue: the one message a person may see here.
-constexpr auto BusyWords = "in use by another program";
+// The message of a busy catalogue (a file's other program, a server's other user): the one
+// message a person may see here.
+constexpr auto BusyWords = "is in use by another";
 
 QString Quoted(const QString& text)
 {
@@ -41,35 +46,46 @@ void WriteText(const QString& path, const QString& text)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// The window's steps: its three commands in the order given, "messages" after each, and the
-// record shown before and after each, so that a round gone wrong can be followed.
+// After the opening and each command: its messages and the record shown, so that what a store
+// shows can be judged and a round gone wrong followed.
+constexpr auto AfterEachCommand = "messages\nshow txtImageName\nshow state\nquit-state\n";
+
+// The window's steps: the opening, then its three commands in the order given.
 QString WindowSteps(const QString& catalogue, const QString& picture, const QStringList& order)
 {
-    QString steps = QStringLiteral("answer-open %1\nclick mnuFileOpen\nmessages\nquit-state\n").arg(Quoted(catalogue));
+    QString steps = QStringLiteral("open-catalogue %1\n").arg(Quoted(catalogue)) + QLatin1String(AfterEachCommand);
     for (const QString& command : order) {
-        steps += QStringLiteral("show txtImageName\nshow state\n");
         if (command == QLatin1String("store"))
             steps += QStringLiteral("answer-open %1\nclick cmdSeletImage\nclick cmdStore\n").arg(Quoted(picture));
         else if (command == QLatin1String("delete"))
             steps += QStringLiteral("click cmdDelete\n");
         else
             steps += QStringLiteral("click cmdCompactDatabase\n");
-        steps += QStringLiteral("messages\nquit-state\n");
+        steps += QLatin1String(AfterEachCommand);
     }
     return steps;
 }
 
-// The message lines of each "messages" step, in order (the first is the opening's). Every such
-// step is followed by "quit-state", whose "running" line ends it.
-std::vector<QStringList> MessagesPerStep(const QString& output)
+// What the window printed after the opening or a command: its message lines and the line of the
+// image name then shown.
+struct Outcome {
+    QStringList messages;
+    QString shownName;
+};
+
+// The outcome of the opening and of each command, in order; "quit-state" ends each with its
+// "running" line.
+std::vector<Outcome> OutcomePerStep(const QString& output)
 {
-    std::vector<QStringList> steps;
-    QStringList current;
+    std::vector<Outcome> steps;
+    Outcome current;
     for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
         if (line == QLatin1String("running"))
             steps.push_back(std::exchange(current, {}));
         else if (line.startsWith(QLatin1String("message caption=")))
-            current.append(line);
+            current.messages.append(line);
+        else if (line.startsWith(QLatin1String("txtImageName ")))
+            current.shownName = line;
     }
     return steps;
 }
@@ -134,9 +150,9 @@ public:
                                             .arg(m_windows[w].exitStatus() == QProcess::NormalExit ? "status" : "a crash, signal")
                                             .arg(m_windows[w].exitCode())
                                             .arg(QString::fromUtf8(m_windows[w].readAllStandardError())));
-            const std::vector<QStringList> steps = MessagesPerStep(output);
+            const std::vector<Outcome> steps = OutcomePerStep(output);
             JudgeMessages(steps, w, figures);
-            if (StoreReported(steps, w)) {
+            if (StoreReported(steps, w, QStringLiteral("%1%2.jpg").arg(QChar(u'a' + w)).arg(m_number))) {
                 ++figures.storesReported;
                 mustHold.append(QStringLiteral("%1%2.jpg").arg(QChar(u'a' + w)).arg(m_number));
             }
@@ -167,9 +183,10 @@ public:
     const QString& Said() const { return m_said; }
 
 private:
-    void JudgeMessages(const std::vector<QStringList>& steps, int window, Figures& figures) const
+    void JudgeMessages(const std::vector<Outcome>& steps, int window, Figures& figures) const
     {
-        for (const QStringList& boxes : steps) {
+        for (const Outcome& step : steps) {
+            const QStringList& boxes = step.messages;
             if (boxes.size() > 1)
                 figures.findings.append(QStringLiteral("round %1: window %2 showed %3 messages for one command: %4")
                                             .arg(m_number).arg(window).arg(boxes.size()).arg(boxes.join(u' ')));
@@ -182,11 +199,15 @@ private:
         }
     }
 
-    // The store is reported done when the window ran it and its "messages" step printed none.
-    bool StoreReported(const std::vector<QStringList>& steps, int window) const
+    // The store is reported done when the window said nothing and showed the stored picture; a
+    // window that had lost its catalogue earlier offers no Store, and a click on it does nothing.
+    bool StoreReported(const std::vector<Outcome>& steps, int window, const QString& picture) const
     {
         const qsizetype at = m_orders[window].indexOf(QStringLiteral("store")) + 1;
-        return qsizetype(steps.size()) > at && steps.at(size_t(at)).isEmpty();
+        if (qsizetype(steps.size()) <= at)
+            return false;
+        const Outcome& store = steps.at(size_t(at));
+        return store.messages.isEmpty() && store.shownName.contains(u'/' + picture + u'"');
     }
 
     int m_number;
@@ -212,15 +233,24 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
+    QCommandLineParser parser;
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("a server database for the catalogue"),
+                                          QStringLiteral("URI"));
+    parser.addOption(serverOption);
+    parser.process(app);
+    const QStringList arguments = parser.positionalArguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: lumidex-together DRIVER TOOL [ROUNDS]\n");
+        std::fprintf(stderr, "usage: lumidex-together [--server URI] DRIVER TOOL [ROUNDS]\n");
         return 2;
     }
     const int rounds = arguments.value(2, QStringLiteral("200")).toInt();
     QTemporaryDir work;
-    const QString catalogue = MakeCatalogue(work.filePath(QStringLiteral("cat.mdb")),
-                                            NumberedRecords(2 * rounds + SpareRecords));
+    std::optional<ServerCatalogues> server;
+    if (parser.isSet(serverOption))
+        server.emplace(parser.value(serverOption));
+    const std::vector<FixtureRecord> records = NumberedRecords(2 * rounds + SpareRecords);
+    const QString catalogue = server ? server->Fresh(QStringLiteral("together"), records)
+                                     : MakeCatalogue(work.filePath(QStringLiteral("cat.mdb")), records);
     Figures figures;
     QStringList mustHold;
     for (int number = 0; number < rounds; ++number) {
@@ -246,9 +276,9 @@ int main(int argc, char** argv)
                                         .arg(round->Said(), held.mid(0, 3).join(u','), held.mid(held.size() - 8).join(u',')));
         QDir(folder).removeRecursively();
     }
-    std::printf("together: rounds %d, stores reported %d of %d, adds reported %d of %d, busy messages %d, "
+    std::printf("together (%s): rounds %d, stores reported %d of %d, adds reported %d of %d, busy messages %d, "
                 "busy adds %d, findings %lld\n",
-                figures.rounds, figures.storesReported, 2 * figures.rounds, figures.addsReported, figures.rounds,
+                server ? "server" : "file", figures.rounds, figures.storesReported, 2 * figures.rounds, figures.addsReported, figures.rounds,
                 figures.busyMessages, figures.busyAdds, static_cast<long long>(figures.findings.size()));
     for (const auto& [text, times] : figures.otherMessages)
         std::printf("  other message x%d: %s\n", times, qPrintable(text));
