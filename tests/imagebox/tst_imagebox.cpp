@@ -196,6 +196,12 @@ void TestImageBox::refusesWhatItCannotRead_data()
     QVERIFY(WriteBytes(hugePng, WithPngSize(smallPng, 100000, 100000)));
     QTest::newRow("png header claiming 100000 x 100000") << hugePng << "too large to decode safely";
 
+    // libpng sets aside and fills what a chunk announces before it reads it: 1.8 GB for this
+    // short file, unless the file is found short first.
+    const QString longChunkPng = PathFor(QStringLiteral("claims_long_chunk.png"));
+    QVERIFY(WriteBytes(longChunkPng, smallPng.left(smallPng.size() - 12) + QByteArray::fromHex("6D000025") + "tEXtdate:create"));
+    QTest::newRow("png chunk claiming 1.8 GB after the picture") << longChunkPng << "its data ends before the end";
+
     const QString widePng = PathFor(QStringLiteral("claims_wide.png"));
     QVERIFY(WriteBytes(widePng, WithPngSize(smallPng, 30000, 20000)));
     QTest::newRow("png header claiming 30000 x 20000") << widePng << "too large to decode safely";

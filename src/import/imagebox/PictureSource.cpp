@@ -183,6 +183,30 @@ bool JpegReachesEnd(ForwardReader& in, int& segments, int& scans)
     }
 }
 
+// libpng sets aside (and fills) the memory a chunk announces before it reads the chunk, so a
+// few bytes claiming a 2 GB chunk cost 2 GB: every chunk up to the end chunk must be in the
+// file. A file that ends cleanly between chunks is left to the decoder to judge.
+bool PngHoldsEveryChunk(QIODevice& device)
+{
+    constexpr qint64 kSignatureBytes = 8;
+    constexpr qint64 kChunkFrameBytes = 12;   // length, type and checksum
+    const qint64 size = device.size();
+    for (qint64 at = kSignatureBytes; at < size;) {
+        if (!device.seek(at))
+            return false;
+        const QByteArray header = device.read(8);
+        if (header.size() < 8)
+            return false;
+        const qint64 next = at + kChunkFrameBytes + qFromBigEndian<quint32>(header.constData());
+        if (next > size)
+            return false;
+        if (header.endsWith("IEND"))
+            return true;
+        at = next;
+    }
+    return true;
+}
+
 // Qt fills the missing rows of a short BMP silently; an uncompressed BMP must hold all its rows.
 bool BmpHoldsAllRows(QIODevice& device)
 {
@@ -342,6 +366,9 @@ void CheckComplete(const QString& subject, const QByteArray& format, QIODevice& 
             Fail(ImageErrorNumber::CannotRead,
                  QStringLiteral("%1 is damaged: it has %2 segments and %3 scans, more than any picture needs.")
                      .arg(subject).arg(segments).arg(scans));
+    } else if (format == "png") {
+        if (!PngHoldsEveryChunk(device))
+            Fail(ImageErrorNumber::CannotRead, IncompleteText(subject));
     } else if (format == "bmp") {
         if (!BmpHoldsAllRows(device))
             Fail(ImageErrorNumber::CannotRead, IncompleteText(subject));
