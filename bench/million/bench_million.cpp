@@ -92,20 +92,22 @@ void BenchOpen(const Run& run)
 }
 
 // Pages the name list down to its end, painting each page: every page while there are few,
-// then pages spread evenly to the end, and the last one.
+// then pages spread evenly to the end, and the last one. The list reads its entries as it is
+// scrolled, so a step that reaches the end of what it holds makes it read the next ones.
 void BenchScroll(const Run& run)
 {
-    auto* list = run.ui.control<QListWidget>("lstImageName");
+    auto* list = run.ui.control<QListView>("lstImageName");
     QScrollBar* bar = list->verticalScrollBar();
     list->scrollToTop();
     list->viewport()->repaint();
     const int step = std::max(1, bar->pageStep());
-    const int pages = bar->maximum() / step + 1;
+    const int entries = run.records / SizeCount + 1;
+    const int pages = entries / step + 1;
     constexpr int EveryPage = 3000;
     constexpr int Spread = 1000;
     const int stride = pages <= EveryPage + Spread ? 1 : std::max(1, (pages - EveryPage) / Spread);
     std::vector<double> times;
-    for (int page = 1; bar->value() < bar->maximum(); ++page) {
+    for (int page = 1; bar->value() < bar->maximum() || list->model()->canFetchMore({}); ++page) {
         QElapsedTimer timer;
         timer.start();
         bar->setValue(std::min(bar->maximum(), bar->value() + step * (page <= EveryPage ? 1 : stride)));
@@ -113,6 +115,8 @@ void BenchScroll(const Run& run)
         list->viewport()->repaint();
         times.push_back(Milliseconds(timer));
     }
+    if (list->model()->rowCount() != entries)
+        qFatal("the name list ends after %d entries", list->model()->rowCount());
     // The bare floor of one page: the next screenful of names after the last one shown.
     const double page = run.peer.Read(run.catalogue, "SELECT DISTINCT ImageName FROM tblImages WHERE ImageName > ?1 ORDER BY 1 LIMIT 16",
                                       MillionName(0).toUtf8());

@@ -1,12 +1,14 @@
-// The image-name and size lists and the filters they drive. Each list holds the distinct values of
+// The image-name and size lists and the filters they drive. Each list shows the distinct values of
 // its column in the engine's order, after a leading "All" when there are two or more; pressing
 // its button reopens the record source narrowed to the chosen value (or whole for "All") and
 // shows its first record. A filter replaces the one in force before it.
 #include "frmDataBase.h"
 
-#include "browse/TextForms.h"
+#include "EngineError.h"
+#include "browse/SelectionListModel.h"
 
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 
@@ -16,72 +18,6 @@ namespace lumidex {
 namespace {
 
 constexpr auto AllEntry = "All";
-
-// The distinct values of `column` from the current record source, as list entries. Counts in
-// 32 bits: catalogues hold far more than 32,767 distinct names.
-QStringList DistinctEntries(Recordset& records, const QString& column)
-{
-    const qint32 count = records.RecordCount();
-    QStringList entries;
-    entries.reserve(count + 1);
-    if (count > 1)
-        entries.append(QString::fromLatin1(AllEntry));
-    for (qint32 entry = 1; entry <= count; ++entry) {
-        entries.append(StandardText(records.FieldValue(column)));
-        records.MoveNext();
-    }
-    return entries;
-}
-
-// Refills `list` from a record source of distinct values; an empty source raises 3021 before the
-// list is touched. The entries go in with one call: item by item, 100,000 names take seconds.
-void FillList(QListWidget& list, QPushButton& button, Recordset& records, const QString& column)
-{
-    records.MoveFirst();
-    const QStringList entries = DistinctEntries(records, column);
-    list.clear();
-    button.setEnabled(false);
-    list.addItems(entries);
-}
-
-// The list as a refill leaves it: nothing selected or current (its scroll position stays), and
-// its button off until an entry is clicked.
-void ResetAsRefilled(QListWidget& list, QPushButton& button)
-{
-    list.selectionModel()->clear();
-    button.setEnabled(false);
-}
-
-// Puts `value` among the values of `list` where the engine's order puts it, adding "All" when
-// the list comes to hold two values. `before` orders two values; false when the list's values
-// around that place are out of that order, so that only a refill can place it.
-template <typename Before>
-bool InsertInOrder(QListWidget& list, const QString& value, Before before)
-{
-    const int first = list.count() > 1 ? 1 : 0;
-    int low = first;
-    int high = list.count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (before(list.item(middle)->text(), value))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low > first && !before(list.item(low - 1)->text(), value))
-        return false;
-    if (low < list.count()) {
-        const QString next = list.item(low)->text();
-        if (next == value)
-            return true;
-        if (!before(value, next))
-            return false;
-    }
-    list.insertItem(low, value);
-    if (list.count() == 2)
-        list.insertItem(0, QString::fromLatin1(AllEntry));
-    return true;
-}
 
 // The engine orders names by their UTF-8 bytes.
 bool NameBefore(const QString& left, const QString& right)
@@ -100,21 +36,30 @@ std::optional<int> PlainSize(const QString& entry)
     return size;
 }
 
-bool AllPlainSizes(const QListWidget& list)
+bool AllPlainSizes(SelectionListModel& list)
 {
-    for (int row = list.count() > 1 ? 1 : 0; row < list.count(); ++row)
-        if (!PlainSize(list.item(row)->text()))
+    const QStringList entries = list.AllEntries();
+    for (qsizetype row = list.FirstValueRow(); row < entries.size(); ++row)
+        if (!PlainSize(entries[row]))
             return false;
-    return true;
+    return list.AllRead();
 }
 
 // The selected entry's text; nullopt when none is selected.
-std::optional<QString> SelectedText(const QListWidget& list)
+std::optional<QString> SelectedText(const QListView& list)
 {
-    const QList<QListWidgetItem*> selected = list.selectedItems();
+    const QModelIndexList selected = list.selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return std::nullopt;
-    return selected.first()->text();
+    return selected.first().data().toString();
+}
+
+// The list as a refill leaves it: nothing selected or current (its scroll position stays), and
+// its button off until an entry is clicked.
+void ResetAsRefilled(QListView& list, QPushButton& button)
+{
+    list.selectionModel()->clear();
+    button.setEnabled(false);
 }
 
 // A text value written into a query: double-quoted, every double quote inside doubled.
@@ -125,43 +70,57 @@ QString QuotedText(QString text)
 
 } // namespace
 
-// When an opening fails (its message already shown), a loader or a filter stops there: going on
-// would fill a list from, or show, whichever record source happened to be current before. A
-// loader leaves the record source of distinct values open: its caller opens the one it shows.
+// When an opening fails (its message already shown), a loader stops there and the list stays
+// empty. An empty catalogue raises 3021 before the list is touched. The list keeps a connection
+// of its own for the pages it reads as it is scrolled.
+void frmDataBase::LoadSelectionList(QListView& list, QPushButton& button, const QString& column)
+{
+    std::shared_ptr<Database> catalogue;
+    DistinctPage first;
+    try {
+        catalogue = std::make_shared<Database>(Engine().OpenDatabase(CatalogueLocator()));
+        first = catalogue->ReadDistinctPage(column, std::nullopt, SelectionListModel::PageSize);
+        m_openFailed = false;
+    } catch (const Error& error) {
+        m_openFailed = true;
+        MsgBox(error.Description());
+        return;
+    }
+    if (first.values.empty())
+        throw EngineError(EngineErrorNumber::NoCurrentRecord, QStringLiteral("There is no current record."));
+    button.setEnabled(false);
+    Model(list).Load(first, [catalogue, column](const std::optional<QVariant>& after, int limit) {
+        return catalogue->ReadDistinctPage(column, after, limit);
+    });
+}
+
+SelectionListModel& frmDataBase::Model(QListView& list)
+{
+    return *static_cast<SelectionListModel*>(list.model());
+}
+
 void frmDataBase::LoadImageNames()
 {
-    if (bDatabaseOpen())
-        CloseDatabase();
-    OpenImagesRecordset(QStringLiteral("Select DISTINCT tblImages.ImageName FROM tblImages"));
-    if (m_openFailed)
-        return;
-    FillList(*lstImageName, *cmdSelectImage, *rsImages, QStringLiteral("ImageName"));
-    CloseDatabase();
+    LoadSelectionList(*lstImageName, *cmdSelectImage, QStringLiteral("ImageName"));
 }
 
 void frmDataBase::LoadThumbnailSizes()
 {
-    if (bDatabaseOpen())
-        CloseDatabase();
-    OpenImagesRecordset(QStringLiteral("Select DISTINCT tblImages.ThumbnailSize FROM tblImages"));
-    if (m_openFailed)
-        return;
-    FillList(*lstThumbnailSize, *cmdSizeFilter, *rsImages, QStringLiteral("ThumbnailSize"));
-    CloseDatabase();
+    LoadSelectionList(*lstThumbnailSize, *cmdSizeFilter, QStringLiteral("ThumbnailSize"));
 }
 
 bool frmDataBase::InsertStoredValues(const QString& imageName, qint16 thumbnailSize)
 {
     // A name that does not survive UTF-8 is stored as something else than its text.
-    if (!m_listsCurrent || !AllPlainSizes(*lstThumbnailSize) || QString::fromUtf8(imageName.toUtf8()) != imageName)
+    if (!m_listsCurrent || !AllPlainSizes(Model(*lstThumbnailSize)) || QString::fromUtf8(imageName.toUtf8()) != imageName)
         return false;
     const auto sizeBefore = [](const QString& left, const QString& right) {
         return PlainSize(left).value_or(0) < PlainSize(right).value_or(0);
     };
-    if (!InsertInOrder(*lstThumbnailSize, QString::number(thumbnailSize), sizeBefore))
+    if (!Model(*lstThumbnailSize).Insert(QString::number(thumbnailSize), sizeBefore))
         return false;
     ResetAsRefilled(*lstThumbnailSize, *cmdSizeFilter);
-    if (!InsertInOrder(*lstImageName, imageName, NameBefore))
+    if (!Model(*lstImageName).Insert(imageName, NameBefore))
         return false;
     ResetAsRefilled(*lstImageName, *cmdSelectImage);
     return true;
@@ -170,8 +129,8 @@ bool frmDataBase::InsertStoredValues(const QString& imageName, qint16 thumbnailS
 void frmDataBase::ClearSelectionLists()
 {
     m_listsCurrent = false;
-    lstImageName->clear();
-    lstThumbnailSize->clear();
+    Model(*lstImageName).Clear();
+    Model(*lstThumbnailSize).Clear();
     cmdSelectImage->setEnabled(false);
     cmdSizeFilter->setEnabled(false);
 }

@@ -5,12 +5,13 @@
 #include "EngineError.h"
 #include "Locator.h"
 #include "StatusTexts.h"
+#include "browse/SelectionListModel.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -170,7 +171,7 @@ frmDataBase::OpenOutcome frmDataBase::TryOpenSteps()
     } catch (const EngineError& e) {
         if (e.Number() == EngineErrorNumber::NoCurrentRecord) {
             ShowEmptyCatalogue();
-            m_listsCurrent = lstImageName->count() == 0 && lstThumbnailSize->count() == 0;
+            m_listsCurrent = Model(*lstImageName).rowCount() == 0 && Model(*lstThumbnailSize).rowCount() == 0;
             return OpenOutcome::Empty;
         }
         if (e.Number() == EngineErrorNumber::RecordDeleted)
@@ -217,8 +218,8 @@ void frmDataBase::ResetToStart()
     txtImageName->clear();
     lblCurrentTotalRecords->clear();
     lblMessage->clear();
-    lstImageName->clear();
-    lstThumbnailSize->clear();
+    Model(*lstImageName).Clear();
+    Model(*lstThumbnailSize).Clear();
     m_listsCurrent = false;
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(button == cmdExit);

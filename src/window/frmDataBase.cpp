@@ -6,6 +6,7 @@
 #include "EngineError.h"
 #include "ImageError.h"
 #include "Prompts.h"
+#include "browse/SelectionListModel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -19,7 +20,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -91,12 +93,13 @@ QLineEdit* TextBox(QWidget* container, const char* name, Twips geometry)
     return Place(new QLineEdit(container), name, geometry);
 }
 
-QListWidget* ListBox(QWidget* container, const char* name, Twips geometry)
+QListView* ListBox(QWidget* container, const char* name, Twips geometry)
 {
-    auto* list = Place(new QListWidget(container), name, geometry);
+    auto* list = Place(new QListView(container), name, geometry);
+    list->setModel(new SelectionListModel(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled(false);
-    list->setUniformItemSizes(true);  // a hundred thousand names paint at once only this way
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);  // rows of one height: the view lays out no row it does not show
     return list;
 }
 
@@ -367,11 +370,15 @@ void frmDataBase::WireEvents()
 
     // A list's click is a change of its selection, by mouse or by arrow key; emptying a list
     // also changes the selection but clicks nothing.
-    const auto onListClick = [this](QListWidget* list, void (frmDataBase::*handler)()) {
-        connect(list, &QListWidget::itemSelectionChanged, this, [this, list, handler] {
-            if (!list->selectedItems().isEmpty())
+    const auto onListClick = [this](QListView* list, void (frmDataBase::*handler)()) {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list, handler] {
+            if (list->selectionModel()->hasSelection())
                 Guarded([this, handler] { (this->*handler)(); });
         });
+        // A page that cannot be read is told once the scrolling that asked for it is over.
+        connect(&Model(*list), &SelectionListModel::ReadFailed, this,
+                [this](const QString& description) { Guarded([this, description] { MsgBox(description); }); },
+                Qt::QueuedConnection);
     };
     onListClick(lstImageName, &frmDataBase::lstImageName_Click);
     onListClick(lstThumbnailSize, &frmDataBase::lstThumbnailSize_Click);

@@ -22,11 +22,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QPlainTextEdit;
 
 namespace lumidex {
+
+class SelectionListModel;
 
 inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
 inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
@@ -122,6 +124,8 @@ private:
     // be read (another program holds the catalogue, say), the record source, the counter and the
     // buttons go back to the record still shown, and the failure goes on to be reported.
     void MoveAndShow(const std::function<void()>& move);
+    void LoadSelectionList(QListView& list, QPushButton& button, const QString& column);
+    static SelectionListModel& Model(QListView& list);
     void LoadImageNames();
     void LoadThumbnailSizes();
     void ClearSelectionLists();
@@ -180,9 +184,9 @@ private:
     QGroupBox* fraSelections = nullptr;
     QGroupBox* fraThumbnailSize = nullptr;
     QPushButton* cmdSizeFilter = nullptr;
-    QListWidget* lstThumbnailSize = nullptr;
+    QListView* lstThumbnailSize = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QListWidget* lstImageName = nullptr;
+    QListView* lstImageName = nullptr;
     QPushButton* cmdSelectImage = nullptr;
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileOpenServer = nullptr;
@@ -208,7 +212,7 @@ private:
     // (it shows the message itself), cleared when an opening succeeds; lets the Open command
     // restore a consistent window without a second message box.
     bool m_openFailed = false;
-    // The selection lists hold every distinct value of the table as this window last wrote it;
+    // The selection lists show every distinct value of the table as this window last wrote it;
     // a Delete of one record leaves its values listed, so the next Store refills them.
     bool m_listsCurrent = false;
 

@@ -1,11 +1,15 @@
 // The selection lists and the filters on the real window: list contents and order, the leading
 // "All", filtering by one name or one size, names with quotes or the text All, a filter replacing
 // the other, Last under a filter, null and non-integer values from catalogues written elsewhere,
-// and a catalogue of 100,000 distinct names.
+// lists longer than what they read at once (scrolled to their end, stored into, unreadable part
+// way), and a catalogue of 100,000 distinct names.
 #include "CatalogueConditions.h"
 #include "WindowHarness.h"
 #include "PictureFactory.h"
+#include "browse/SelectionListModel.h"
 
+#include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +28,11 @@ private slots:
     void nullAndNonIntegerSizes_data();
     void nullAndNonIntegerSizes();
     void hundredThousandDistinctNames();
+    void scrolledToTheEnd_data();
+    void scrolledToTheEnd();
+    void storeIntoAListReadPartWay_data();
+    void storeIntoAListReadPartWay();
+    void listUnreadablePartWay();
 
 private:
     QTemporaryDir m_dir;
@@ -58,6 +67,32 @@ QStringList NamesOf(const QList<int>& ids)
     return names;
 }
 
+constexpr int Page = SelectionListModel::PageSize;
+
+// A catalogue of `count` distinct names under `folder`, "m0000.jpg" on, one record each.
+QString ManyNames(const QString& folder, int count)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("many-%1.mdb").arg(count));
+    std::vector<FixtureRecord> records = NumberedRecords(count, {60, 100});
+    const QByteArray thumbnail = ThumbnailBytes({4, 3});
+    for (int index = 0; index < count; ++index) {
+        records[std::size_t(index)].imageName = QDir(folder).filePath(QStringLiteral("m%1.jpg").arg(index, 4, 10, QChar(u'0')));
+        records[std::size_t(index)].thumbnailImage = thumbnail;
+    }
+    return MakeCatalogue(path, records);
+}
+
+// Scrolls `list` down a page at a time, as a person drags it, until it shows its last entry.
+void ScrollToTheEnd(QListView& list)
+{
+    QCoreApplication::processEvents();  // the list lays out what it holds first
+    QScrollBar* bar = list.verticalScrollBar();
+    for (int steps = 0; steps < 100000 && (bar->value() < bar->maximum() || list.model()->canFetchMore({})); ++steps) {
+        bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 void SelectionListsTest::initTestCase()
@@ -80,7 +115,7 @@ void SelectionListsTest::listsHoldTheDistinctValues()
     QCOMPARE(session.entries("lstThumbnailSize"), (QStringList{"All", "60", "100", "200"}));
     QCOMPARE(session.entries("lstImageName"),
              (QStringList{"All", "/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/q\"uote.jpg", "All", InjectionName}));
-    QCOMPARE(session.control<QListWidget>("lstImageName")->selectedItems().size(), 0);
+    QCOMPARE(session.selectedRow("lstImageName"), -1);
 
     for (const char* list : {"lstImageName", "lstThumbnailSize"}) {
         const char* button = QByteArray(list) == "lstImageName" ? "cmdSelectImage" : "cmdSizeFilter";
@@ -197,7 +232,7 @@ void SelectionListsTest::nullAndNonIntegerSizes()
     QCOMPARE(session.counter(), QStringLiteral("2/3"));
     QCOMPARE(session.imageName(), shown);
     QCOMPARE(session.recordButtons(), buttons);
-    QVERIFY(session.control<QListWidget>("lstThumbnailSize")->count() == 4);
+    QVERIFY(session.entries("lstThumbnailSize").size() == 4);
 }
 
 // Beyond the 32,767 a 16-bit count could hold: every name is listed and the whole table browses.
@@ -218,11 +253,11 @@ void SelectionListsTest::hundredThousandDistinctNames()
     session.open(path);
 
     QVERIFY(session.prompts.TakeMessages().empty());
-    const auto* names = session.control<QListWidget>("lstImageName");
-    QCOMPARE(names->count(), Count + 1);
-    QCOMPARE(names->item(0)->text(), QStringLiteral("All"));
-    QCOMPARE(names->item(1)->text(), records.front().imageName);
-    QCOMPARE(names->item(Count)->text(), records.back().imageName);
+    const QStringList names = session.entries("lstImageName");
+    QCOMPARE(names.size(), Count + 1);
+    QCOMPARE(names[0], QStringLiteral("All"));
+    QCOMPARE(names[1], records.front().imageName);
+    QCOMPARE(names[Count], records.back().imageName);
     QCOMPARE(session.entries("lstThumbnailSize"), (QStringList{"All", "60", "100", "150", "200"}));
     QCOMPARE(session.counter(), QStringLiteral("1/100000"));
     session.click("cmdMoveLast");
@@ -238,4 +273,103 @@ void SelectionListsTest::hundredThousandDistinctNames()
 }
 
 QTEST_MAIN(SelectionListsTest)
+// A list longer than one reading shows its first entries at once and the rest as it is
+// scrolled, every name once, in order, up to the last.
+void SelectionListsTest::scrolledToTheEnd_data()
+{
+    QTest::addColumn<int>("names");
+    for (const int count : {Page - 1, Page, Page + 1, 2 * Page + 3})
+        QTest::newRow(QByteArray::number(count) + " names") << count;
+}
+
+void SelectionListsTest::scrolledToTheEnd()
+{
+    QFETCH(int, names);
+    const QString path = ManyNames(m_dir.path(), names);
+    WindowHarness session;
+    session.open(path);
+    auto* list = session.control<QListView>("lstImageName");
+    QVERIFY(list->model()->rowCount() <= Page + 1);
+
+    ScrollToTheEnd(*list);
+    const int last = list->model()->rowCount() - 1;
+    QCOMPARE(last, names);
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->model()->index(last, 0))));
+    QStringList expected{QStringLiteral("All")};
+    for (int index = 0; index < names; ++index)
+        expected.append(m_dir.filePath(QStringLiteral("m%1.jpg").arg(index, 4, 10, QChar(u'0'))));
+    QCOMPARE(session.entries("lstImageName"), expected);
+    QVERIFY(session.chooseRow("lstImageName", last));
+    session.click("cmdSelectImage");
+    QCOMPARE(session.counter(), QStringLiteral("1/1"));
+    QCOMPARE(session.imageName(), expected.back());
+}
+
+// Store adds a new name to a list read only part way: in place among the names read, or left to
+// the part still unread, which then brings it once; the list ends as a fresh opening lists it.
+void SelectionListsTest::storeIntoAListReadPartWay_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("scrolledFirst");
+    for (const bool scrolled : {false, true}) {
+        const QByteArray how = scrolled ? ", list scrolled to its end" : ", list as opened";
+        QTest::newRow("before every name" + how) << "a.jpg" << scrolled;
+        QTest::newRow("among the names read" + how) << "m0010x.jpg" << scrolled;
+        QTest::newRow("among the names unread" + how) << QStringLiteral("m%1x.jpg").arg(Page + 20, 4, 10, QChar(u'0')) << scrolled;
+        QTest::newRow("after every name" + how) << "z.jpg" << scrolled;
+        QTest::newRow("a name listed already, unread" + how)
+            << QStringLiteral("m%1.jpg").arg(Page + 30, 4, 10, QChar(u'0')) << scrolled;
+    }
+}
+
+void SelectionListsTest::storeIntoAListReadPartWay()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, scrolledFirst);
+    const QTemporaryDir folder;
+    const QString path = ManyNames(folder.path(), 2 * Page + 3);
+    const QString picture = WritePicture(folder.filePath(stored), {40, 30});
+    WindowHarness session;
+    session.open(path);
+    if (scrolledFirst)
+        ScrollToTheEnd(*session.control<QListView>("lstImageName"));
+    session.choosePicture(picture);
+    session.click("cmdStore");
+    QCOMPARE(session.messages(), QStringList());
+    QCOMPARE(session.imageName(), picture);
+
+    WindowHarness opened;
+    opened.open(path);
+    const QStringList entries = session.entries("lstImageName");
+    QCOMPARE(entries, opened.entries("lstImageName"));
+    QCOMPARE(entries.count(picture), 1);
+    QCOMPARE(session.selectedRow("lstImageName"), -1);
+}
+
+// A list whose catalogue can no longer be read when it is scrolled further says so once and
+// ends where it got to; scrolling it again asks nothing more.
+void SelectionListsTest::listUnreadablePartWay()
+{
+    const QTemporaryDir folder;
+    const QString path = ManyNames(folder.path(), 2 * Page + 3);
+    WindowHarness session;
+    session.open(path);
+    const QStringList firstEntries{folder.filePath(QStringLiteral("m0000.jpg"))};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(0));
+    file.close();
+
+    ScrollToTheEnd(*session.control<QListView>("lstImageName"));
+    QCoreApplication::processEvents();
+    const QStringList messages = session.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().contains(path), qPrintable(messages.front()));
+    const QStringList entries = session.entries("lstImageName");
+    QCOMPARE(entries.size(), Page + 1);
+    QCOMPARE(entries.mid(1, 1), firstEntries);
+    ScrollToTheEnd(*session.control<QListView>("lstImageName"));
+    QCoreApplication::processEvents();
+    QCOMPARE(session.messages(), QStringList());
+}
+
 #include "tst_selectionlists.moc"

@@ -160,6 +160,8 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void keysAtTheEndsOfTheRange();
+    void distinctPages_data();
+    void distinctPages();
     void findFirst_data();
     void findFirst();
     void findFirstAfterKeyReuse();
@@ -629,6 +631,89 @@ void tst_Recordset::keysAtTheEndsOfTheRange()
     QCOMPARE(rs.FieldValue("ImageName").toString(), QStringLiteral("/after/the/highest.jpg"));
     rs.FindFirst("ImageName = '/pictures/pic00003.jpg'");
     QCOMPARE(rs.AbsolutePosition(), 2);
+}
+
+// Read a page at a time, a column's distinct values are exactly those of a DISTINCT record
+// source, in its order and with its types, whatever the page size and whatever the values:
+// quotes and brackets that could end a statement, texts that sort by bytes, NULL (first in a
+// file, last on a server), and in a file values of the wrong kind another program stored.
+void tst_Recordset::distinctPages_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("otherProgram");
+    QTest::addColumn<bool>("filesOnly");
+    QTest::addColumn<int>("limit");
+    const QStringList plain{"/p/c.jpg", "/p/a.jpg", "/p/b.jpg", "/p/a.jpg", "/p/d.jpg", "/p/e.jpg", "/p/f.jpg"};
+    const QStringList hostile{QStringLiteral("/p/q\"uote'.jpg"), QStringLiteral("/p/%1 %2.jpg"), QStringLiteral("/p/[a] (b).jpg"),
+                              QStringLiteral("/p/tab\there.jpg"), QStringLiteral("/p/\u00e9t\u00e9.jpg"),
+                              QString::fromUtf8("/p/\xf0\x9f\x93\xb7.jpg"), QStringLiteral("/p/Z.jpg"), QStringLiteral("All"),
+                              QStringLiteral("/p/a.jpg' OR '1'='1")};
+    const QStringList none;
+    for (const int limit : {1, 2, 3, 256}) {
+        const QByteArray suffix = ", pages of " + QByteArray::number(limit);
+        QTest::newRow("names" + suffix) << "ImageName" << plain << none << false << limit;
+        QTest::newRow("hostile names" + suffix) << "ImageName" << hostile << none << false << limit;
+        QTest::newRow("sizes" + suffix) << "ThumbnailSize" << plain << none << false << limit;
+        QTest::newRow("sizes with NULL" + suffix)
+            << "ThumbnailSize" << plain << QStringList{QStringLiteral("UPDATE tblImages SET \"ThumbnailSize\" = NULL WHERE ID IN (2, 5)")}
+            << false << limit;
+        QTest::newRow("sizes of every kind" + suffix)
+            << "ThumbnailSize" << plain
+            << QStringList{QStringLiteral("UPDATE tblImages SET ThumbnailSize = NULL WHERE ID = 1"),
+                           QStringLiteral("UPDATE tblImages SET ThumbnailSize = 'big' WHERE ID = 2"),
+                           QStringLiteral("UPDATE tblImages SET ThumbnailSize = 1.5 WHERE ID = 3"),
+                           QStringLiteral("UPDATE tblImages SET ThumbnailSize = x'00ff' WHERE ID = 4"),
+                           QStringLiteral("UPDATE tblImages SET ThumbnailSize = 'Big' WHERE ID = 5")}
+            << true << limit;
+        QTest::newRow("names of every kind" + suffix)
+            << "ImageName" << plain
+            << QStringList{QStringLiteral("UPDATE tblImages SET ImageName = x'00ff' WHERE ID = 2"),
+                           QStringLiteral("UPDATE tblImages SET ImageName = x'ff' WHERE ID = 3"),
+                           QStringLiteral("UPDATE tblImages SET ImageName = CAST(x'2f702fff' AS TEXT) WHERE ID = 6")}
+            << true << limit;
+    }
+}
+
+void tst_Recordset::distinctPages()
+{
+    QFETCH(QString, column);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, otherProgram);
+    QFETCH(bool, filesOnly);
+    QFETCH(int, limit);
+    if (filesOnly && OnServer())
+        QSKIP("a server's typed columns hold no values of another kind");
+    std::vector<FixtureRecord> records = NumberedRecords(static_cast<int>(names.size()), {100, 60, 200, 60});
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].imageName = names[static_cast<qsizetype>(i)];
+    const QString path = MakeCatalogue(NewLocator(), records);
+    for (const QString& sql : otherProgram)
+        Raw(path, sql);
+
+    Database db = DBEngine().OpenDatabase(path);
+    QList<QVariant> expected;
+    Recordset distinct = db.OpenRecordset(QStringLiteral("Select DISTINCT %1 FROM tblImages").arg(column));
+    for (; !distinct.AtEOF(); distinct.MoveNext())
+        expected << distinct.FieldValue(column);
+
+    QList<QVariant> paged;
+    std::optional<QVariant> after;
+    for (int pages = 0;; ++pages) {
+        QVERIFY(pages <= expected.size());
+        const DistinctPage page = db.ReadDistinctPage(column, after, limit);
+        QVERIFY(page.values.size() <= std::size_t(limit));
+        QCOMPARE(page.last, page.values.size() < std::size_t(limit));
+        paged.append(QList<QVariant>(page.values.begin(), page.values.end()));
+        after = page.after;
+        if (page.last)
+            break;
+    }
+    QCOMPARE(paged, expected);
+    const DistinctPage beyond = db.ReadDistinctPage(column, after, limit);
+    QVERIFY(beyond.values.empty() && beyond.last);
+    QVERIFY_RAISES(db.ReadDistinctPage(QStringLiteral("ThumbnailImage"), std::nullopt, limit), OperationNotSupported);
+    QVERIFY_RAISES(db.ReadDistinctPage(QStringLiteral("NoSuchColumn"), std::nullopt, limit), ItemNotFound);
 }
 
 void tst_Recordset::findFirst_data()

@@ -168,7 +168,7 @@ private slots:
 
         QCOMPARE(ui.counter(), QStringLiteral("5/5"));
         QCOMPARE(ui.window().TotalRecords(), 5);
-        QVERIFY(ui.control<QListWidget>("lstThumbnailSize")->selectedItems().isEmpty());
+        QCOMPARE(ui.selectedRow("lstThumbnailSize"), -1);
         QVERIFY(!ui.enabled("cmdSizeFilter"));
         QVERIFY(ui.entries("lstImageName").contains(path("a.jpg")));
     }
@@ -289,9 +289,8 @@ private slots:
         opened.open(catalogue);
         for (const char* list : {"lstImageName", "lstThumbnailSize"}) {
             QCOMPARE(ui.entries(list), opened.entries(list));
-            const auto* box = ui.control<QListWidget>(list);
-            QVERIFY(box->selectedItems().isEmpty());
-            QCOMPARE(box->currentRow(), opened.control<QListWidget>(list)->currentRow());
+            QCOMPARE(ui.selectedRow(list), -1);
+            QCOMPARE(ui.control<QListView>(list)->currentIndex().row(), opened.control<QListView>(list)->currentIndex().row());
         }
         QVERIFY(!ui.enabled("cmdSelectImage"));
         QVERIFY(!ui.enabled("cmdSizeFilter"));

@@ -128,7 +128,7 @@ private slots:
         ui.click("cmdCompactDatabase");
 
         QCOMPARE(ui.counter(), QStringLiteral("1/6"));
-        QVERIFY(ui.control<QListWidget>("lstThumbnailSize")->selectedItems().isEmpty());
+        QCOMPARE(ui.selectedRow("lstThumbnailSize"), -1);
     }
 
     // The compacted file keeps the catalogue's permission bits, and a catalogue reached through a

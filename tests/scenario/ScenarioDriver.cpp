@@ -74,7 +74,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -287,7 +287,7 @@ void Driver::Click(const QStringList& a)
     if (!widget->isEnabled())
         return;
     if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QComboBox*>(widget)
-        || qobject_cast<QListWidget*>(widget))
+        || qobject_cast<QListView*>(widget))
         widget->setFocus(Qt::MouseFocusReason);
     else
         QTest::mouseClick(widget, Qt::LeftButton);
@@ -320,6 +320,18 @@ void Driver::Type(const QStringList& a)
         Fail(QStringLiteral("'%1' takes no typing").arg(a[0]));
 }
 
+// Every entry of a selection list, reading the pages still unread as scrolling to its end does.
+QStringList ListEntries(QListView& list)
+{
+    QAbstractItemModel& model = *list.model();
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QStringList entries;
+    for (int row = 0; row < model.rowCount(); ++row)
+        entries += model.index(row, 0).data().toString();
+    return entries;
+}
+
 // "#N" picks the 0-based row; any other text the first entry with exactly that text.
 int EntryRow(const QStringList& entries, const QString& wanted)
 {
@@ -337,15 +349,12 @@ int EntryRow(const QStringList& entries, const QString& wanted)
 void Driver::Choose(const QStringList& a)
 {
     QWidget* widget = Widget(a[0]);
-    if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        QStringList entries;
-        for (int i = 0; i < list->count(); ++i)
-            entries += list->item(i)->text();
-        QListWidgetItem* item = list->item(EntryRow(entries, a[1]));
+    if (auto* list = qobject_cast<QListView*>(widget)) {
+        const QModelIndex item = list->model()->index(EntryRow(ListEntries(*list), a[1]), 0);
         if (!list->isEnabled())
             return;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList entries;
         for (int i = 0; i < combo->count(); ++i)
@@ -379,12 +388,10 @@ QString Driver::ShowControl(const QString& name) const
             + Enabled(action->isEnabled());
     auto* widget = qobject_cast<QWidget*>(target);
     const QString head = name + QStringLiteral(" text=");
-    if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        QStringList items;
-        for (int i = 0; i < list->count(); ++i)
-            items += list->item(i)->text();
-        const QList<QListWidgetItem*> selected = list->selectedItems();
-        const int row = selected.isEmpty() ? -1 : list->row(selected.front());
+    if (auto* list = qobject_cast<QListView*>(widget)) {
+        const QStringList items = ListEntries(*list);
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        const int row = selected.isEmpty() ? -1 : selected.front().row();
         return head + Quoted(row < 0 ? QString() : items[row]) + Enabled(list->isEnabled()) + ItemsAndSelection(items, row);
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -78,22 +78,31 @@ public:
         QTest::keyClicks(edit, text);
     }
 
-    // Clicks the first entry of `list` whose text is `entry`, as a person clicks it on screen.
+    // Clicks the first entry of `list` whose text is `entry`, as a person clicks it on screen
+    // (after scrolling the list until it shows).
     bool choose(const char* list, const QString& entry)
     {
-        const QList<QListWidgetItem*> items = control<QListWidget>(list)->findItems(entry, Qt::MatchExactly);
-        return !items.isEmpty() && chooseRow(list, control<QListWidget>(list)->row(items.first()));
+        const qsizetype row = entries(list).indexOf(entry);
+        return row >= 0 && chooseRow(list, static_cast<int>(row));
     }
 
     bool chooseRow(const char* list, int row)
     {
-        auto* box = control<QListWidget>(list);
-        QListWidgetItem* item = box->item(row);
-        if (!item)
+        auto* box = control<QListView>(list);
+        ReadToEnd(*box);
+        const QModelIndex item = box->model()->index(row, 0);
+        if (!item.isValid())
             return false;
-        box->scrollToItem(item);
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(item).center());
-        return box->currentItem() == item && item->isSelected();
+        box->scrollTo(item);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(item).center());
+        return box->currentIndex() == item && box->selectionModel()->isSelected(item);
+    }
+
+    // The row selected in `list`, -1 for none.
+    int selectedRow(const char* list) const
+    {
+        const QModelIndexList selected = control<QListView>(list)->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
     }
 
     // Clicks the entry `entry` of `list`, then the filter button beside it.
@@ -104,13 +113,22 @@ public:
         click(button);
     }
 
+    // Every entry of `list`, as scrolling it to its end shows them.
     QStringList entries(const char* list) const
     {
-        auto* box = control<QListWidget>(list);
+        auto* box = control<QListView>(list);
+        ReadToEnd(*box);
         QStringList texts;
-        for (int row = 0; row < box->count(); ++row)
-            texts.append(box->item(row)->text());
+        for (int row = 0; row < box->model()->rowCount(); ++row)
+            texts.append(box->model()->index(row, 0).data().toString());
         return texts;
+    }
+
+    // Reads the pages of a list's entries still unread, as its view does when scrolled to its end.
+    static void ReadToEnd(QListView& list)
+    {
+        while (list.model()->canFetchMore({}))
+            list.model()->fetchMore({});
     }
 
     QString counter() const { return control<QLabel>("lblCurrentTotalRecords")->text(); }

@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -68,9 +68,9 @@ const ControlRow Layout[] = {
     {"fraSelections", "QGroupBox", "client", "", {8, 208, 537, 105}, 20, true},
     {"fraThumbnailSize", "QGroupBox", "fraSelections", "Thumbnail Size:", {8, 8, 97, 89}, 24, true},
     {"cmdSizeFilter", "QPushButton", "fraThumbnailSize", "&Change Size", {8, 64, 81, 17}, 26, false},
-    {"lstThumbnailSize", "QListWidget", "fraThumbnailSize", "", {8, 16, 81, 43}, 25, true},
+    {"lstThumbnailSize", "QListView", "fraThumbnailSize", "", {8, 16, 81, 43}, 25, true},
     {"Frame1", "QGroupBox", "fraSelections", "Image Name:", {112, 8, 417, 89}, 21, true},
-    {"lstImageName", "QListWidget", "Frame1", "", {8, 16, 401, 43}, 23, true},
+    {"lstImageName", "QListView", "Frame1", "", {8, 16, 401, 43}, 23, true},
     {"cmdSelectImage", "QPushButton", "Frame1", "&Select Image", {8, 64, 81, 17}, 22, false},
 };
 
@@ -362,10 +362,10 @@ void WindowLayoutTest::sizeClassList()
 void WindowLayoutTest::listBoxes()
 {
     for (const char* name : {"lstImageName", "lstThumbnailSize"}) {
-        auto* list = m_window->findChild<QListWidget*>(QString::fromLatin1(name));
-        QCOMPARE(list->count(), 0);
+        auto* list = m_window->findChild<QListView*>(QString::fromLatin1(name));
+        QCOMPARE(list->model()->rowCount(), 0);
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(!list->isSortingEnabled());
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(list->uniformItemSizes());
     }
 }

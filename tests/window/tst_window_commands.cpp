@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -89,6 +89,14 @@ private:
     {
         return m_window->findChild<W*>(QString::fromLatin1(name));
     }
+    // The entries of a selection list, as scrolling it to its end shows them.
+    int EntryCount(const char* list) const
+    {
+        QAbstractItemModel& model = *Control<QListView>(list)->model();
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        return model.rowCount();
+    }
     QStringList EnabledButtons() const;
     void OpenCatalogue(const QString& path);
     void VerifyStartState() const;
@@ -135,8 +143,8 @@ void WindowCommandsTest::VerifyStartState() const
     QCOMPARE(m_window->CurrentRecord(), 0);
     QCOMPARE(m_window->TotalRecords(), 0);
     QCOMPARE(EnabledButtons(), QStringList{QStringLiteral("cmdExit")});
-    QCOMPARE(Control<QListWidget>("lstImageName")->count(), 0);
-    QCOMPARE(Control<QListWidget>("lstThumbnailSize")->count(), 0);
+    QCOMPARE(EntryCount("lstImageName"), 0);
+    QCOMPARE(EntryCount("lstThumbnailSize"), 0);
     QCOMPARE(Control<QPlainTextEdit>("txtImageName")->toPlainText(), QString());
     for (const char* box : {"txtImageHeight", "txtImageWidth", "txtImageDate", "txtThumbnailDate", "txtThumbnailSize"})
         QCOMPARE(Control<QLineEdit>(box)->text(), QString());
@@ -370,8 +378,8 @@ void WindowCommandsTest::failedOpenGoesBackToEarlierCatalogue()
     QCOMPARE(EnabledButtons(), buttonsAfterOpen);
     QCOMPARE(Control<QLabel>("lblCurrentTotalRecords")->text(), QStringLiteral("1/3"));
     QCOMPARE(Control<QPlainTextEdit>("txtImageName")->toPlainText(), test::NumberedRecords(1).front().imageName);
-    QCOMPARE(Control<QListWidget>("lstThumbnailSize")->count(), 3);  // All, 60, 100
-    QCOMPARE(Control<QListWidget>("lstImageName")->count(), 4);      // All and three names
+    QCOMPARE(EntryCount("lstThumbnailSize"), 3);  // All, 60, 100
+    QCOMPARE(EntryCount("lstImageName"), 4);      // All and three names
     // The dialog offered the earlier file as its initial name; opening it again works.
     QCOMPARE(m_prompts->person.Dialogs().back().initialFile, good);
     OpenCatalogue(good);

@@ -116,7 +116,7 @@ void WindowServerTest::opensFromTheMenuAndHidesThePassword()
     OpenServer(harness, withPassword);
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
-    QCOMPARE(harness.control<QListWidget>("lstThumbnailSize")->count(), 3);  // All, 60, 100
+    QCOMPARE(harness.entries("lstThumbnailSize").size(), 3);  // All, 60, 100
     QVERIFY(!harness.window().DatabaseName().contains(u"right"));
     QVERIFY(harness.window().DatabaseName().contains(database.Name()));
     QVERIFY(!harness.window().windowTitle().contains(u"right"));

@@ -34,6 +34,24 @@ Recordset Database::OpenRecordset(const QString& query, int type)
     return Recordset(std::make_unique<Recordset::Impl>(m_store, ParseQuery(query)));
 }
 
+DistinctPage Database::ReadDistinctPage(const QString& column, const std::optional<QVariant>& after, int limit)
+{
+    Store& store = Live(m_store);
+    const ColumnDef* def = FindColumn(column);
+    if (!def)
+        Raise(ItemNotFound, QStringLiteral("The catalogue has no field '%1'.").arg(column));
+    if (def->kind == ColumnKind::Blob || limit < 1)
+        Raise(OperationNotSupported, QStringLiteral("The field '%1' cannot be listed a page at a time.").arg(column));
+    Store::DistinctSlice slice = store.DistinctAfter(*def, after, limit);
+    DistinctPage page;
+    page.last = static_cast<int>(slice.values.size()) < limit;
+    page.after = slice.values.empty() && after ? *after : slice.next;
+    page.values.reserve(slice.values.size());
+    for (QVariant& value : slice.values)
+        page.values.push_back(TypedValue(*def, std::move(value)));
+    return page;
+}
+
 void Database::Close()
 {
     Live(m_store);

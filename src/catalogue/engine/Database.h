@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace lumidex {
 
@@ -16,6 +18,13 @@ class Store;
 }
 
 inline constexpr int dbOpenDynaset = 2;
+
+// A page of the distinct values of one column, in the order a DISTINCT record source lists them.
+struct DistinctPage {
+    std::vector<QVariant> values;  // as FieldValue gives them
+    QVariant after;                // where the next page starts, in the catalogue's own terms
+    bool last = false;             // no values follow
+};
 
 class Database {
 public:
@@ -26,6 +35,10 @@ public:
     // Accepts "Select [DISTINCT] <*|columns> FROM tblImages [WHERE <condition>]". Raises
     // QuerySyntax, UnknownColumn or NotACatalogue for a text it cannot turn into a query.
     Recordset OpenRecordset(const QString& query, int type = dbOpenDynaset);
+    // Up to `limit` distinct values of the column `column` over every record, from the first
+    // (`after` nullopt) or after the page whose `after` is given; read from the column's index,
+    // so that a long list costs only the pages asked for.
+    DistinctPage ReadDistinctPage(const QString& column, const std::optional<QVariant>& after, int limit);
     void Close();
     // The catalogue as the user knows it: the file's absolute path, or the server address
     // without a password.

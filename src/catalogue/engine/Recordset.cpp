@@ -158,6 +158,12 @@ std::optional<Store::KeySpan> KeyRun(Store& store)
 
 } // namespace
 
+QVariant TypedValue(const ColumnDef& column, QVariant stored)
+{
+    return Typed(column, std::move(stored));
+}
+
+
 void KeyList::AssignRun(qint64 first, qint64 count)
 {
     m_run = true;

@@ -42,6 +42,10 @@ private:
     std::deque<qint64> m_keys;
 };
 
+// A stored value as its column's type, as FieldValue gives it; a value that does not fit comes
+// back as stored.
+QVariant TypedValue(const engine::ColumnDef& column, QVariant stored);
+
 struct Recordset::Impl {
     enum class At { BeforeFirst, Record, AfterLast, Deleted };
     enum class Pending { None, AddNew, Edit };

@@ -71,6 +71,14 @@ public:
     // (binary order), row after row in one list.
     virtual std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns,
                                                  const Condition* where) = 0;
+    // Up to `limit` distinct values of one plain column over every record, in the order
+    // DistinctValues gives them, from the first (`from` nullopt) or from where an earlier slice
+    // said the next one starts; served page by page from the column's index.
+    struct DistinctSlice {
+        std::vector<QVariant> values;
+        QVariant next;  // where the next slice starts, in the store's own terms
+    };
+    virtual DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) = 0;
     // Calls `visit` with the keys of the matching records in ascending order until it returns
     // false. The search sees every record committed before it starts, or before the write
     // transaction it runs in began.

@@ -144,6 +144,37 @@ std::vector<QVariant> PostgresStore::DistinctValues(const std::vector<const Colu
     return values;
 }
 
+Store::DistinctSlice PostgresStore::DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit)
+{
+    // The server puts NULL last, as DistinctValues gives it: after the values, once, if any. The
+    // next slice starts after the last value, or nowhere after NULL.
+    if (from && !from->isValid())
+        return {};
+    Ready();
+    const QByteArray name = ColumnSql(column, m_tables);
+    Params params;
+    QByteArray where = " WHERE " + name + " IS NOT NULL";
+    if (from) {
+        params.Stored(*from);
+        where += " AND " + name + " > $1";
+    }
+    const Result result = m_connection.Exec("SELECT DISTINCT " + name + " FROM " + m_tables.images + where + " ORDER BY 1 LIMIT "
+                                                + QByteArray::number(limit),
+                                            params, Access::Read, true);
+    DistinctSlice slice;
+    for (int row = 0; row < result.Rows(); ++row)
+        slice.values.push_back(result.Value(row, 0));
+    if (static_cast<int>(slice.values.size()) < limit) {
+        const Result nulls = m_connection.Exec("SELECT EXISTS (SELECT 1 FROM " + m_tables.images + " WHERE " + name + " IS NULL)",
+                                               {}, Access::Read, true);
+        if (nulls.Bool(0, 0))
+            slice.values.emplace_back();
+    }
+    if (!slice.values.empty())
+        slice.next = slice.values.back();
+    return slice;
+}
+
 void PostgresStore::FindKeys(const Condition& condition, const std::function<bool(Key)>& visit)
 {
     Ready();

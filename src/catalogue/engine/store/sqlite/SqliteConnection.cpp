@@ -181,6 +181,18 @@ qint64 Statement::Int(int column) const
     return sqlite3_column_int64(m_stmt.get(), column);
 }
 
+int Statement::Type(int column) const
+{
+    return sqlite3_column_type(m_stmt.get(), column);
+}
+
+QByteArray Statement::Bytes(int column) const
+{
+    // Asked for as a blob, SQLite hands over a text's bytes unconverted.
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt.get(), column));
+    return QByteArray(bytes, sqlite3_column_bytes(m_stmt.get(), column));
+}
+
 QVariant Statement::Value(int column) const
 {
     sqlite3_stmt* stmt = m_stmt.get();

@@ -71,6 +71,10 @@ public:
     void Run() { Step(); Reset(); }
     qint64 Int(int column) const;
     QVariant Value(int column) const;
+    // The column's SQLite type (SQLITE_INTEGER ... SQLITE_NULL) and its bytes as stored: a text's
+    // own bytes, which need not be UTF-8.
+    int Type(int column) const;
+    QByteArray Bytes(int column) const;
 
 private:
     struct Finalize {

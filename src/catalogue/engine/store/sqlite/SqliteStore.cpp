@@ -169,6 +169,32 @@ public:
         return values;
     }
 
+    DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) override
+    {
+        // NULL comes first. The next slice starts after the last value as SQLite holds it, its
+        // kind and its bytes (a text need not be UTF-8, so its QString would not do), and SQLite
+        // orders it among values of the other kinds by its own rules.
+        const QByteArray name = ColumnExpression(column);
+        const QVariantList position = from ? from->toList() : QVariantList();
+        const int kind = position.isEmpty() ? SQLITE_NULL : position[0].toInt();
+        QByteArray where;
+        if (from)
+            where = kind == SQLITE_NULL ? " WHERE " + name + " IS NOT NULL"
+                                        : " WHERE " + name + (kind == SQLITE_TEXT ? " > CAST(?1 AS TEXT)" : " > ?1");
+        Statement statement(*m_connection, "SELECT DISTINCT " + name + " FROM tblImages" + where + " ORDER BY 1 LIMIT "
+                                               + QByteArray::number(limit));
+        if (from && kind != SQLITE_NULL)
+            statement.Bind(1, position[1]);
+        StatementScope scope(statement);
+        DistinctSlice slice;
+        while (statement.Step()) {
+            slice.values.push_back(statement.Value(0));
+            const int type = statement.Type(0);
+            slice.next = QVariantList{type, type == SQLITE_TEXT ? QVariant(statement.Bytes(0)) : slice.values.back()};
+        }
+        return slice;
+    }
+
     void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override
     {
         std::vector<QVariant> parameters;
