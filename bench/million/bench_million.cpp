@@ -209,6 +209,8 @@ void BenchStore(const Run& run, const QString& folder, const QString& bareCopy)
     for (const char* step : {"write: find", "write: store", "write: commit"})
         write += Median(steps[QString::fromLatin1(step)]);
     Report("Store, click to stored record painted", Median(totals), Median(bare), "300 ms");
+    // A file's first write after the window opened it checks its integrity whole; later ones trust it.
+    Report("  the first after opening", totals.front(), Median(bare), "-");
     for (const auto& [name, values] : steps)
         std::printf("      %-36s %10.3f ms\n", qPrintable(name), Median(values));
     Report("Store, the write (lookup + add)", write, Median(bare), "5 ms file, 10 ms server");
