@@ -25,6 +25,12 @@ DBEngine& frmDataBase::Engine()
 // stays set while everything after it keeps its earlier value.
 void frmDataBase::OpenImagesRecordset(const QString& query)
 {
+    if (const std::optional<Error> failure = OpenImagesRecordsetQuietly(query))
+        MsgBox(failure->Description());
+}
+
+std::optional<Error> frmDataBase::OpenImagesRecordsetQuietly(const QString& query)
+{
     try {
         wsImages = Engine().Workspaces(0);
         dbImages = wsImages->OpenDatabase(CatalogueLocator());
@@ -38,8 +44,7 @@ void frmDataBase::OpenImagesRecordset(const QString& query)
     } catch (const Error& error) {
         if (error.Number() != EngineErrorNumber::NoCurrentRecord) {
             m_openFailed = true;
-            MsgBox(error.Description());
-            return;
+            return error;
         }
         m_openFailed = false;
         lCurrentRecord = 0;
@@ -48,6 +53,7 @@ void frmDataBase::OpenImagesRecordset(const QString& query)
         for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious, cmdMoveNext, cmdMoveLast, cmdDelete, cmdDeleteAll})
             button->setEnabled(false);
     }
+    return std::nullopt;
 }
 
 QString frmDataBase::DatabaseSizeText()

@@ -5,7 +5,8 @@
 // The record is made from the chosen picture itself (its own path, scaled from its source to the
 // size class read now), never from whatever the picture control shows since, and it is written
 // in one transaction, together with the search for the record to rewrite: a failure leaves the
-// catalogue with exactly the records it had.
+// catalogue with exactly the records it had. The search goes by the record's key; the whole table
+// is opened once, after the commit, to show the record within it.
 #include "frmDataBase.h"
 
 #include "CatalogueRecords.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -74,18 +76,13 @@ void frmDataBase::cmdStore_Click()
     }
     timer.Step("scale and encode");
 
-    OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
-    if (m_openFailed || !rsImages || !dbImages)
-        return;  // the opening has said why
-    timer.Step("open whole table");
-
     bool stored = false;
     try {
-        // The write runs on a connection and a record source of its own, so that until it
-        // commits the window keeps the whole table it shows, whatever stops the write (another
-        // program holding the catalogue, a damaged catalogue, a failing disk).
+        // The write runs on a connection of its own and searches by the record's key alone:
+        // until it commits, the window keeps the record source it shows, whatever stops the
+        // write (another program holding the catalogue, a damaged catalogue, a failing disk),
+        // and the whole table is read once, after the commit, however large it is.
         Database catalogue = Engine().OpenDatabase(CatalogueLocator());
-        std::optional<Recordset> whole;
         {
             // The first write to a catalogue checks it whole, which takes seconds at a million records.
             const WaitCursor hourglass;
@@ -93,23 +90,23 @@ void frmDataBase::cmdStore_Click()
             // Opened under the write lock, so that the search sees every record another program
             // committed before it; a failed search ends Store instead of adding a second record
             // of the same picture.
-            whole = catalogue.OpenRecordset(QString::fromLatin1(QueryAllImages));
-            const bool found = FindRecord(*whole, record->imageName, record->thumbnailSize);
+            Recordset matches = OpenRecordMatches(catalogue, record->imageName, record->thumbnailSize);
             timer.Step("write: find");
-            WriteRecord(*whole, !found, *record);
+            WriteRecord(matches, matches.RecordCount() == 0, *record);
             timer.Step("write: store");
             transaction.Commit();
         }
         stored = true;
         timer.Step("write: commit");
 
+        Recordset whole = catalogue.OpenRecordset(QString::fromLatin1(QueryAllImages));
         wsImages = Engine().Workspaces(0);
         dbImages = std::move(catalogue);
         rsImages = std::move(whole);
+        lblMessage->setText(DatabaseSizeText());
+        timer.Step("open whole table");
         ShowStoredRecord();
         cmdMoveLast_Click();
-        cmdDelete->setEnabled(true);
-        cmdDeleteAll->setEnabled(true);
         timer.Step("move last");
         if (!InsertStoredValues(record->imageName, record->thumbnailSize)) {
             LoadThumbnailSizes();
@@ -117,10 +114,6 @@ void frmDataBase::cmdStore_Click()
             m_listsCurrent = !m_openFailed;
         }
         timer.Step("lists");
-        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
-        if (m_openFailed)
-            return;  // the opening has said why; the window stays on the stored record
-        timer.Step("reopen whole table");
         FindImage(record->imageName, record->thumbnailSize);
         lCurrentRecord = rsImages->AbsolutePosition() + 1;
         ShowDatabaseInfo();
@@ -130,19 +123,25 @@ void frmDataBase::cmdStore_Click()
                             .arg(error.Description())
                       : NotStoredMessage(error.Description()));
         if (stored) {
-            // The window's record source is the one written through: open the catalogue
-            // afresh. Quietly: the message above gave the one cause, which a failed reopening
-            // would repeat.
+            // Open the catalogue afresh. Quietly: the message above gave the one cause, which a
+            // failed reopening would repeat.
             RecoverAfterFailure(true);
             return;
         }
-        // Nothing was written, and the whole table opened for the write is as it was: show its
-        // first record, quietly for the same reason.
-        try {
-            cmdMoveFirst_Click();
-        } catch (const Error&) {
-            // Not even that record reads: the panel keeps what it showed.
-        }
+        ShowWholeTableAfterFailedStore();
+    }
+}
+
+void frmDataBase::ShowWholeTableAfterFailedStore()
+{
+    // Nothing was written. A Store leaves the whole table on show, from its first record, as
+    // far as it can be read; quietly, for the message given was the one cause.
+    if (OpenImagesRecordsetQuietly(QString::fromLatin1(QueryAllImages)) || lTotalRecords == 0)
+        return;
+    try {
+        cmdMoveFirst_Click();
+    } catch (const Error&) {
+        // Not even that record reads: the panel keeps what it showed.
     }
 }
 

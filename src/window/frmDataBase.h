@@ -107,6 +107,9 @@ private:
     // --- catalogue/: connection, finding and writing records ---
     DBEngine& Engine();
     void OpenImagesRecordset(const QString& query);
+    // The same without the message box, for a command that has already given the one message
+    // its failure needs: the failure it would have shown, if any.
+    std::optional<Error> OpenImagesRecordsetQuietly(const QString& query);
     void CloseDatabase();
     bool bDatabaseOpen() const;
     bool FindImage(const QString& imageName, qint16 thumbnailSize);
@@ -140,6 +143,7 @@ private:
     // --- import/: choosing a picture and storing its thumbnail ---
     void cmdSeletImage_Click();
     void cmdStore_Click();
+    void ShowWholeTableAfterFailedStore();
 
     // --- maintenance/: delete and compact ---
     void cmdDelete_Click();

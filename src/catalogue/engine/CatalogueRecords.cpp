@@ -31,6 +31,12 @@ bool FindRecord(Recordset& images, const QString& imageName, qint16 thumbnailSiz
     return !images.NoMatch();
 }
 
+Recordset OpenRecordMatches(Database& catalogue, const QString& imageName, qint16 thumbnailSize)
+{
+    return catalogue.OpenRecordset(QStringLiteral("Select * from tblImages WHERE ")
+                                   + RecordKeyCriteria(imageName, thumbnailSize));
+}
+
 void WriteRecord(Recordset& images, bool newRecord, const ThumbnailRecord& record)
 {
     if (newRecord)
@@ -54,8 +60,7 @@ StoreResult StoreRecord(Database& catalogue, const ThumbnailRecord& record)
     std::optional<Transaction> own;
     if (!catalogue.InTransaction())
         own.emplace(catalogue);
-    Recordset matches = catalogue.OpenRecordset(QStringLiteral("Select * from tblImages WHERE ")
-                                                + RecordKeyCriteria(record.imageName, record.thumbnailSize));
+    Recordset matches = OpenRecordMatches(catalogue, record.imageName, record.thumbnailSize);
     const bool found = matches.RecordCount() > 0;
     WriteRecord(matches, !found, record);
     if (own)

@@ -33,6 +33,9 @@ QString RecordKeyCriteria(const QString& imageName, qint16 thumbnailSize);
 // position unchanged, when there is none. Engine failures pass through.
 bool FindRecord(Recordset& images, const QString& imageName, qint16 thumbnailSize);
 
+// The records with that key, in ID order: the search a write of one record makes, by the key's index.
+Recordset OpenRecordMatches(Database& catalogue, const QString& imageName, qint16 thumbnailSize);
+
 // Adds a record (`newRecord`) or rewrites the current one: the seven fields in the window's
 // order, then Update. On failure the edit stays pending for CancelUpdate.
 void WriteRecord(Recordset& images, bool newRecord, const ThumbnailRecord& record);

@@ -369,7 +369,6 @@ public:
     {
         if (m_connection->InTransaction())
             Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
-        m_sound = false;  // checked again now: compaction must not copy damage into fresh pages
         RequireSound(true);
         NoteWriteStart();
         // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
@@ -403,11 +402,13 @@ private:
         return key;
     }
 
-    // Checked once per connection, before its first write, unless the engine found the file
-    // sound as it is now; `always` for a compaction, which must read every page anyway.
+    // Checked before a write unless the engine found the file sound as it is now: another
+    // program may damage it between two writes of one connection. Without the engine's memo, a
+    // connection checks before its first write only. `always` for a compaction, which must read
+    // every page anyway and must not copy damage into fresh pages.
     void RequireSound(bool always = false)
     {
-        if (m_sound)
+        if (m_sound && !m_checked && !always)
             return;
         const QString& file = m_connection->File();
         const std::optional<FileState> before = m_checked ? StateOf(file) : std::nullopt;
@@ -415,6 +416,9 @@ private:
             m_sound = true;
             return;
         }
+        // Pages this connection read earlier stay cached while the header's change counter is
+        // unchanged, which damage from outside SQLite leaves as it is: the check reads the disk.
+        sqlite3_db_release_memory(m_connection->Handle());
         bool sound = false;
         try {
             sound = IntegrityOk(*m_connection);
@@ -456,7 +460,7 @@ private:
     // The connection comes first so that it outlives every statement below.
     std::unique_ptr<Connection> m_connection;
     const std::shared_ptr<CheckedFiles> m_checked;  // may be null: then every connection checks
-    bool m_sound = false;
+    bool m_sound = false;  // found sound by this connection; all that counts without a memo
     std::optional<FileState> m_writeStart;  // while a write runs on a file known sound
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
