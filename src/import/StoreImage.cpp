@@ -83,6 +83,7 @@ void frmDataBase::cmdStore_Click()
         // write (another program holding the catalogue, a damaged catalogue, a failing disk),
         // and the whole table is read once, after the commit, however large it is.
         Database catalogue = Engine().OpenDatabase(CatalogueLocator());
+        timer.Step("connect");
         {
             // The first write to a catalogue checks it whole, which takes seconds at a million records.
             const WaitCursor hourglass;
