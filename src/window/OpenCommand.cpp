@@ -126,6 +126,8 @@ frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
     // record source: the window would then show a mixture.
     if (m_openFailed || m_messagesAsked != asked)
         return OpenOutcome::Failed;
+    // While the person looks at the catalogue, so that their first write need not wait for it.
+    Engine().CheckAhead(CatalogueLocator());
     return outcome;
 }
 

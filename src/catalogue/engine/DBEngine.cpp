@@ -20,6 +20,20 @@ DBEngine::DBEngine(std::chrono::milliseconds busyTimeout)
 {
 }
 
+DBEngine::DBEngine(DBEngine&&) noexcept = default;
+DBEngine& DBEngine::operator=(DBEngine&&) noexcept = default;
+DBEngine::~DBEngine() = default;
+
+void DBEngine::CheckAhead(const QString& locator)
+{
+    m_checkAhead.reset();  // first, so that two checks never read at once
+    try {
+        m_checkAhead = StartCheckAhead(Locator(locator), *m_options);
+    } catch (const std::exception&) {
+        // No thread to spare: the first write checks the file itself, as it would anyway.
+    }
+}
+
 Workspace DBEngine::Workspaces(int index) const
 {
     if (index != 0)

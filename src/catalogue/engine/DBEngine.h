@@ -16,6 +16,7 @@ namespace lumidex {
 
 namespace engine {
 struct StoreOptions;
+class BackgroundTask;
 }
 
 class Workspace {
@@ -36,6 +37,10 @@ public:
     static constexpr std::chrono::milliseconds DefaultBusyTimeout{3000};
 
     explicit DBEngine(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+    DBEngine(DBEngine&&) noexcept;
+    DBEngine& operator=(DBEngine&&) noexcept;
+    // Stops a check still running ahead and waits for it.
+    ~DBEngine();
 
     // Item 0 is the default workspace; any other index raises ItemNotFound.
     Workspace Workspaces(int index) const;
@@ -61,6 +66,12 @@ public:
     // also for a damaged or foreign file. FileNotFound or NotAFile when there is nothing there.
     CheckReport Check(const QString& locator) const;
 
+    // Starts, on a thread of its own, the integrity check that the first write to the catalogue
+    // would otherwise make while its user waits (seconds for a file of a million records). A
+    // write that comes first waits for its verdict. Replaces a check started before; does
+    // nothing where there is nothing worth checking ahead.
+    void CheckAhead(const QString& locator);
+
     // True when `locator` names something a catalogue can be opened from (for a file: an
     // ordinary file exists there).
     bool Exists(const QString& locator) const;
@@ -73,6 +84,7 @@ private:
     // Shared with every workspace and catalogue opened here, with what the engine learnt of
     // the files it opened.
     std::shared_ptr<const engine::StoreOptions> m_options;
+    std::unique_ptr<engine::BackgroundTask> m_checkAhead;
 };
 
 } // namespace lumidex

@@ -17,6 +17,13 @@ std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& opt
     return sqlite::Open(locator.Text(), options);
 }
 
+std::unique_ptr<BackgroundTask> StartCheckAhead(const Locator& locator, const StoreOptions& options)
+{
+    if (locator.GetKind() == Locator::Kind::Server)
+        return nullptr;
+    return sqlite::CheckAhead(locator.Text(), options);
+}
+
 void CreateStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)

@@ -26,6 +26,20 @@ struct StoreOptions {
 // NotADatabase or NotACatalogue otherwise, without writing anything to it.
 std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& options);
 
+// Work a store goes on with on a thread of its own; destroying it stops the work and waits.
+class BackgroundTask {
+public:
+    BackgroundTask() = default;
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+    virtual ~BackgroundTask() = default;
+};
+
+// Starts, on a thread of its own, the whole check that a catalogue file needs before its first
+// write, so that the write finds the verdict made instead of reading a large file while the user
+// waits. Null when the store has nothing to check ahead (a server, a small file).
+std::unique_ptr<BackgroundTask> StartCheckAhead(const Locator& locator, const StoreOptions& options);
+
 // Makes an empty catalogue; DatabaseExists when something is already there. A failure leaves
 // nothing behind.
 void CreateStore(const Locator& locator, const StoreOptions& options);

@@ -56,4 +56,29 @@ void CheckedFiles::Follow(const QString& file, const FileState& before, const Fi
         found->second = after;
 }
 
+void CheckedFiles::BeginCheck(const QString& file)
+{
+    const std::scoped_lock lock(m_mutex);
+    ++m_running[file];
+}
+
+void CheckedFiles::EndCheck(const QString& file)
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (--m_running[file] == 0)
+            m_running.erase(file);
+    }
+    m_checkEnded.notify_all();
+}
+
+bool CheckedFiles::AwaitCheck(const QString& file)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_running.contains(file))
+        return false;
+    m_checkEnded.wait(lock, [&] { return !m_running.contains(file); });
+    return true;
+}
+
 } // namespace lumidex::engine::sqlite

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <compare>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,9 +38,18 @@ public:
     // `after` is sound too, unless the verdict was dropped or replaced meanwhile.
     void Follow(const QString& file, const FileState& before, const FileState& after);
 
+    // A check run ahead of the writes, on a thread of its own, is announced while it runs, so
+    // that a write that comes meanwhile waits for its verdict instead of reading the file twice.
+    void BeginCheck(const QString& file);
+    void EndCheck(const QString& file);
+    // Returns once no check of `file` runs; true when it had to wait for one.
+    bool AwaitCheck(const QString& file);
+
 private:
     mutable std::mutex m_mutex;  // an engine's record sources may be used from several threads
+    std::condition_variable m_checkEnded;
     std::map<QString, FileState> m_sound;
+    std::map<QString, int> m_running;
 };
 
 } // namespace lumidex::engine::sqlite

@@ -14,6 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <thread>
+
 namespace lumidex::engine::sqlite {
 
 namespace {
@@ -411,7 +414,10 @@ private:
         if (m_sound && !m_checked && !always)
             return;
         const QString& file = m_connection->File();
-        const std::optional<FileState> before = m_checked ? StateOf(file) : std::nullopt;
+        std::optional<FileState> before = m_checked ? StateOf(file) : std::nullopt;
+        // A check the engine runs ahead on this file gives its verdict first.
+        if (!always && before && !m_checked->Sound(file, *before) && m_checked->AwaitCheck(file))
+            before = StateOf(file);
         if (!always && before && m_checked->Sound(file, *before)) {
             m_sound = true;
             return;
@@ -559,6 +565,95 @@ QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& param
     QByteArray sql;
     AppendCondition(condition, sql, parameters);
     return sql;
+}
+
+namespace {
+
+// Below this size a file is checked in a few milliseconds at its first write.
+constexpr qint64 CheckAheadFrom = 16 << 20;
+
+// Checks a file on a thread of its own and, when it is sound and nobody changed it meanwhile,
+// tells the engine's memo. A failure is left for the write, which checks again and reports it.
+class CheckAheadTask final : public BackgroundTask {
+public:
+    CheckAheadTask(QString file, std::shared_ptr<CheckedFiles> checked, std::chrono::milliseconds busyTimeout)
+        : m_file(std::move(file)), m_checked(std::move(checked))
+    {
+        m_checked->BeginCheck(m_file);
+        try {
+            m_thread = std::jthread([this, busyTimeout] { Run(busyTimeout); });
+        } catch (...) {
+            m_checked->EndCheck(m_file);
+            throw;
+        }
+    }
+    ~CheckAheadTask() override
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_stopping = true;
+            if (m_handle)
+                sqlite3_interrupt(m_handle);
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void Run(std::chrono::milliseconds busyTimeout)
+    {
+        // However the check ends, no write may go on waiting for it.
+        struct Ends {
+            CheckedFiles& checked;
+            const QString& file;
+            ~Ends() { checked.EndCheck(file); }
+        } const ends{*m_checked, m_file};
+        try {
+            const std::optional<FileState> before = StateOf(m_file);
+            if (!before || m_checked->Sound(m_file, *before))
+                return;
+            CheckIsSqliteFile(m_file);
+            const std::unique_ptr<Connection> connection = Connection::Open(m_file, busyTimeout);
+            bool sound = false;
+            if (Attach(connection->Handle())) {
+                try {
+                    sound = IntegrityOk(*connection);
+                } catch (const std::exception&) {
+                    // Interrupted, locked out or too damaged to read: the write decides.
+                }
+            }
+            Attach(nullptr);  // before the connection closes
+            if (sound && StateOf(m_file) == before)
+                m_checked->MarkSound(m_file, *before);
+        } catch (const std::exception&) {
+            // Gone, or no longer a catalogue: the write decides, and says so.
+        }
+    }
+
+    // Lets the destructor interrupt the check; false once it has asked to stop.
+    bool Attach(sqlite3* handle)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_handle = handle;
+        return !m_stopping;
+    }
+
+    const QString m_file;
+    const std::shared_ptr<CheckedFiles> m_checked;
+    std::mutex m_mutex;
+    sqlite3* m_handle = nullptr;
+    bool m_stopping = false;
+    std::jthread m_thread;
+};
+
+} // namespace
+
+std::unique_ptr<BackgroundTask> CheckAhead(const QString& path, const StoreOptions& options)
+{
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    if (!options.checkedFiles || !file.isFile() || file.size() < CheckAheadFrom)
+        return nullptr;
+    return std::make_unique<CheckAheadTask>(file.absoluteFilePath(), options.checkedFiles, options.busyTimeout);
 }
 
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)

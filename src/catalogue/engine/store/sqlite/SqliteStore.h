@@ -14,6 +14,8 @@ namespace lumidex::engine::sqlite {
 QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters);
 
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options);
+// Starts the check a first write needs on a large file; null when there is nothing worth it.
+std::unique_ptr<BackgroundTask> CheckAhead(const QString& path, const StoreOptions& options);
 void Create(const QString& path, const StoreOptions& options);
 std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& path, const StoreOptions& options);
 CheckReport Check(const QString& path, const StoreOptions& options);
