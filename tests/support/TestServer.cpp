@@ -267,7 +267,7 @@ QString TestDatabase::Value(const QString& sql, int port) const
 
 bool TestDatabase::ReplicaCaughtUp() const
 {
-    const QString target = Value(QStringLiteral("SELECT pg_current_wal_lsn()"));
+    const QString target = Value(QStringLiteral("SELECT pg_current_wal_insert_lsn()"));
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString uri = ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"), ReplicaPort);
         QString done;

@@ -44,7 +44,9 @@ public:
     [[nodiscard]] QString Sql(const QString& sql, int port = PrimaryPort) const;
     // The first column of the first row of `sql`, as text; empty for none.
     QString Value(const QString& sql, int port = PrimaryPort) const;
-    // Waits until the replica has replayed everything the primary has written so far.
+    // Waits until the replica has replayed everything the primary has committed so far. The
+    // test server commits without waiting for its log to be written, so the target is where the
+    // log is filled up to, not where it has been written.
     [[nodiscard]] bool ReplicaCaughtUp() const;
 
 private:
