@@ -9,6 +9,7 @@
 #include "PictureSource.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -52,6 +53,15 @@ QByteArray ProgressiveJpeg(const QString& path, QSize size)
     writer.setProgressiveScanWrite(true);
     writer.write(picture);
     return bytes;
+}
+
+// The same picture coded arithmetically, by libjpeg's own tool.
+QByteArray ArithmeticJpeg(const QString& path, QSize size)
+{
+    QProcess jpegtran;
+    jpegtran.start(QStringLiteral("jpegtran"), {QStringLiteral("-arithmetic"), WritePicture(path, size, "jpg")});
+    jpegtran.waitForFinished();
+    return jpegtran.readAllStandardOutput();
 }
 
 // The process's peak resident memory in megabytes, after starting the peak over when `reset`.
@@ -273,24 +283,32 @@ void TestImageBox::cutAndClosedIsRefused_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("closer");
-    QTest::newRow("jpg") << "jpg" << QByteArray::fromHex("FFD9");
-    QTest::newRow("progressive jpg") << "progressive" << QByteArray::fromHex("FFD9");
-    QTest::newRow("png") << "png" << QByteArray::fromHex("0000000049454E44AE426082");
-    QTest::newRow("gif") << "gif" << QByteArray::fromHex("3B");
+    QTest::addColumn<int>("reach");  // how far into the file the cuts go, in percent
+    QTest::newRow("jpg") << "jpg" << QByteArray::fromHex("FFD9") << 100;
+    QTest::newRow("progressive jpg") << "progressive" << QByteArray::fromHex("FFD9") << 100;
+    // An arithmetic decoder reads past the end of a whole file's data while it decodes the last
+    // rows of blocks, as if the file had been cut there: only cuts before them tell (the picture
+    // is 32 rows of blocks high).
+    QTest::newRow("arithmetic jpg") << "arithmetic" << QByteArray::fromHex("FFD9") << 85;
+    QTest::newRow("png") << "png" << QByteArray::fromHex("0000000049454E44AE426082") << 100;
+    QTest::newRow("gif") << "gif" << QByteArray::fromHex("3B") << 100;
 }
 
 void TestImageBox::cutAndClosedIsRefused()
 {
     QFETCH(QString, format);
     QFETCH(QByteArray, closer);
-    const QString seed = PathFor(QStringLiteral("closed_seed.%1").arg(format == QLatin1String("progressive") ? "png" : format));
-    const QByteArray whole = format == QLatin1String("progressive")
-                                 ? ProgressiveJpeg(seed, {96, 64})
-                                 : FileBytes(WritePicture(seed, {96, 64}, format.toLatin1().constData()));
-    const QString cut = PathFor(QStringLiteral("closed_cut.%1").arg(format == QLatin1String("progressive") ? "jpg" : format));
+    QFETCH(int, reach);
+    const bool jpegKind = format == QLatin1String("progressive") || format == QLatin1String("arithmetic");
+    const QString seed = PathFor(QStringLiteral("closed_seed.%1").arg(jpegKind ? "png" : format));
+    const QByteArray whole = format == QLatin1String("progressive")  ? ProgressiveJpeg(seed, {96, 64})
+                             : format == QLatin1String("arithmetic") ? ArithmeticJpeg(PathFor(QStringLiteral("closed_seed.jpg")), {96, 512})
+                                                                     : FileBytes(WritePicture(seed, {96, 64}, format.toLatin1().constData()));
+    QVERIFY(!whole.isEmpty());
+    const QString cut = PathFor(QStringLiteral("closed_cut.%1").arg(jpegKind ? "jpg" : format));
     ImageBox box;
     // Cuts spread over the file, short of its last bytes, which may be padding or the closer.
-    const qsizetype last = whole.size() - closer.size() - 8;
+    const qsizetype last = (whole.size() - closer.size() - 8) * reach / 100;
     for (qsizetype step = 1; step < 80; ++step) {
         const qsizetype length = last * step / 80;
         QVERIFY(WriteBytes(cut, whole.left(length) + closer));

@@ -179,6 +179,12 @@ bool ReadRows(Session& session, uchar* bits, qsizetype stride)
         auto* target = reinterpret_cast<QRgb*>(bits + stride * qsizetype(info.output_scanline));
         JSAMPROW row = cmyk ? cmykRow[0] : reinterpret_cast<JSAMPROW>(target);
         jpeg_read_scanlines(&info, &row, 1);
+        // An arithmetic-coded scan that runs into the end marker goes on with zeros, without the
+        // warning a Huffman-coded one gives: the rest would be grey, and a picture of tens of
+        // megapixels made of a few bytes takes seconds. Reading ahead into the marker is normal
+        // while the last rows of blocks are decoded, so only a marker met before them counts.
+        if (info.unread_marker == JPEG_EOI && info.input_iMCU_row + 1 < info.total_iMCU_rows)
+            WARNMS(&info, JWRN_JPEG_EOF);
         // Adobe's CMYK, as Qt reads it: the values are stored inverted.
         for (JDIMENSION x = 0; cmyk && x < info.output_width; ++x) {
             const JSAMPLE* in = row + 4 * x;
