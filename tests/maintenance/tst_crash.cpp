@@ -2,7 +2,7 @@
 // records: each time the catalogue must still open, pass SQLite's integrity check and hold every
 // record that was not deleted (Delete All: all of them or none). The program is the scenario
 // driver, running the real window in a child process, killed with SIGKILL.
-#include "CatalogueFixture.h"
+#include "CatalogueConditions.h"
 
 #include "DBEngine.h"
 #include "frmDataBase.h"
@@ -52,6 +52,7 @@ public:
                 QTimer::singleShot(killAfter, &m_process, [this] { m_process.kill(); });
         });
         QObject::connect(&m_process, &QProcess::finished, [this] { m_duration = m_started.isValid() ? m_started.elapsed() : -1; });
+        m_process.setProcessEnvironment(KillableEnvironment(folder));
         m_process.start(QStringLiteral(LUMIDEX_SCENARIO), {script});
     }
 

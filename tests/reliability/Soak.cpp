@@ -9,7 +9,7 @@
 //
 //   lumidex-soak [--kinds store,delete,delete-all,compact,add] [--jobs J] [--seed S] [--server URI]
 //                DRIVER TOOL [N]
-#include "CatalogueFixture.h"
+#include "CatalogueConditions.h"
 #include "PictureFactory.h"
 #include "ServerCatalogues.h"
 
@@ -122,6 +122,7 @@ public:
             m_output += QString::fromUtf8(m_process.readAllStandardOutput());
             m_duration = m_started.isValid() ? m_started.elapsed() : -1;
         });
+        m_process.setProcessEnvironment(KillableEnvironment(folder));
         if (kind == Kind::Add) {
             QObject::connect(&m_process, &QProcess::started, [this, killAfter] { Started(killAfter); });
             m_process.start(setup.tool, {QStringLiteral("add"), m_catalogue, setup.pictures});

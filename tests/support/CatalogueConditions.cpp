@@ -187,4 +187,13 @@ QString RunDriverAsNobody(const QString& driver, const QString& folder, const QS
     return run.out;
 }
 
+QProcessEnvironment KillableEnvironment(const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString temporary = QDir(folder).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    return environment;
+}
+
 } // namespace lumidex::test

@@ -25,6 +25,10 @@ void ExecSql(const QString& path, const QString& sql);
 enum class PagePart { Header, Middle };
 void ScribbleLeafPage(const QString& path, const QByteArray& object, PagePart part = PagePart::Middle);
 
+// The environment for a program the test may kill: its temporary folders go inside `folder`,
+// which the test removes, for a killed program cannot remove them itself.
+QProcessEnvironment KillableEnvironment(const QString& folder);
+
 // A record with every field set and the thumbnail given (shared, so many records cost nothing).
 FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail = {});
 
