@@ -291,6 +291,7 @@ void TestImageBox::cutAndClosedIsRefused_data()
     // is 32 rows of blocks high).
     QTest::newRow("arithmetic jpg") << "arithmetic" << QByteArray::fromHex("FFD9") << 85;
     QTest::newRow("arithmetic jpg, a comment before the end") << "arithmetic" << QByteArray::fromHex("FFFE000300FFD9") << 85;
+    QTest::newRow("arithmetic jpg, a restart it has no interval for") << "arithmetic" << QByteArray::fromHex("FFD2FFD9") << 85;
     QTest::newRow("png") << "png" << QByteArray::fromHex("0000000049454E44AE426082") << 100;
     QTest::newRow("gif") << "gif" << QByteArray::fromHex("3B") << 100;
 }

@@ -179,13 +179,14 @@ bool ReadRows(Session& session, uchar* bits, qsizetype stride)
         auto* target = reinterpret_cast<QRgb*>(bits + stride * qsizetype(info.output_scanline));
         JSAMPROW row = cmyk ? cmykRow[0] : reinterpret_cast<JSAMPROW>(target);
         jpeg_read_scanlines(&info, &row, 1);
-        // An arithmetic-coded scan that runs into a marker other than a restart goes on with
+        // An arithmetic-coded scan that runs into a marker other than an awaited restart goes on with
         // zeros, without the warning a Huffman-coded one gives: the rest would be grey, and a
         // picture of hundreds of megapixels made of a few bytes takes seconds. Reading ahead into
         // the end marker is normal while the last rows of blocks are decoded, so only a marker
         // met before them counts.
         const int marker = info.unread_marker;
-        if (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) && info.input_iMCU_row + 1 < info.total_iMCU_rows)
+        const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7 && info.restart_interval != 0;
+        if (marker != 0 && !restart && info.input_iMCU_row + 1 < info.total_iMCU_rows)
             WARNMS(&info, marker == JPEG_EOI ? JWRN_JPEG_EOF : JWRN_HIT_MARKER);
         // Adobe's CMYK, as Qt reads it: the values are stored inverted.
         for (JDIMENSION x = 0; cmyk && x < info.output_width; ++x) {
