@@ -1,11 +1,11 @@
 // lumidex-soak: kills the program with SIGKILL at random moments while it stores, deletes,
 // deletes all, compacts (the real window, through the scenario driver) and while the companion
-// adds pictures, N times for each, and checks the catalogue after every kill: it opens, passes
-// SQLite's integrity check, holds every record reported stored and every record not reported
-// deleted, Delete All took all or nothing, and no stray file is left beside it (after a
-// compaction run after it). Prints one line of figures per kind; the exit
-// status is 0 only when no kill did harm. With --server the catalogues are schemas of that
-// server database (made and dropped by the soak) instead of files.
+// adds pictures, until it has killed each N times, and checks the catalogue after every run: it
+// opens, passes SQLite's integrity check, holds every record reported stored and every record not
+// reported deleted, Delete All took all or nothing, and no stray file is left beside it (after a
+// compaction run after it). Prints one line of figures per kind; the exit status is 0 only when
+// no kill did harm. With --server the catalogues are schemas of that server database (made and
+// dropped by the soak) instead of files.
 //
 //   lumidex-soak [--kinds store,delete,delete-all,compact,add] [--jobs J] [--seed S] [--server URI]
 //                DRIVER TOOL [N]
@@ -258,6 +258,7 @@ struct Tally {
     int lost = 0;
     int stray = 0;
     int staleJournals = 0;
+    qint64 duration = 0; // of a run nothing kills; kills fall in its first 110%
     QStringList findings;
 };
 
@@ -286,23 +287,39 @@ void Judge(const Run& run, const Setup& setup, Tally& tally)
         note(tally.stray, wrong);
 }
 
-// How long a run takes from the start of its work to its end, when nothing kills it.
-qint64 MeasureDuration(Kind kind, const QString& folder, const Setup& setup)
+// How long a run takes from the start of its work to its end, when nothing kills it: the median
+// of a few rounds run side by side as the soak runs them, since one lone run may be far off
+// (a cold cache made Delete's kills fall after most runs had ended).
+qint64 MeasureDuration(Kind kind, int jobs, const QString& work, const Setup& setup)
 {
-    Run whole(kind, folder, setup, -1);
-    while (!whole.Finished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return std::max<qint64>(whole.Duration(), 1);
+    constexpr int Rounds = 2;
+    std::vector<qint64> durations;
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<std::unique_ptr<Run>> runs;
+        for (int i = 0; i < jobs; ++i)
+            runs.push_back(std::make_unique<Run>(kind, QDir(work).filePath(QStringLiteral("measure%1").arg(i)), setup, -1));
+        while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        for (const auto& run : runs)
+            durations.push_back(run->Duration());
+    }
+    std::nth_element(durations.begin(), durations.begin() + durations.size() / 2, durations.end());
+    return std::max<qint64>(durations[durations.size() / 2], 1);
 }
 
 Tally Soak(Kind kind, int count, int jobs, QRandomGenerator& random, const QString& work, const Setup& setup)
 {
-    const qint64 duration = MeasureDuration(kind, QDir(work).filePath(QStringLiteral("measure")), setup);
+    const qint64 duration = MeasureDuration(kind, jobs, work, setup);
     Tally tally;
-    for (int first = 0; first < count; first += jobs) {
+    tally.duration = duration;
+    // Runs until `count` of them were killed: a run can end before its kill falls, and is judged
+    // all the same. The cap keeps a kind whose runs mostly end first from going on forever.
+    const int maxRuns = 3 * count;
+    while (tally.killed < count && tally.runs < maxRuns) {
+        const int batch = std::min({jobs, count - tally.killed, maxRuns - tally.runs});
         std::vector<std::unique_ptr<Run>> runs;
-        for (int i = first; i < std::min(first + jobs, count); ++i)
-            runs.push_back(std::make_unique<Run>(kind, QDir(work).filePath(QStringLiteral("slot%1").arg(i - first)), setup,
+        for (int i = 0; i < batch; ++i)
+            runs.push_back(std::make_unique<Run>(kind, QDir(work).filePath(QStringLiteral("slot%1").arg(i)), setup,
                                                  static_cast<int>(random.bounded(duration + duration / 10 + 1))));
         while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -361,9 +378,9 @@ int main(int argc, char** argv)
         if (!parser.value(kindsOption).split(u',').contains(QLatin1String(info.name)))
             continue;
         const Tally tally = Soak(info.kind, count, parser.value(jobsOption).toInt(), random, work.path(), setup);
-        std::printf("%-10s runs %d, killed %d, damaged %d, lost %d, stray %d, stale journals %d (%s, seed %u)\n", info.name,
-                    tally.runs, tally.killed, tally.damaged, tally.lost, tally.stray, tally.staleJournals,
-                    setup.server ? "server" : "files", seed);
+        std::printf("%-10s runs %d, killed %d, damaged %d, lost %d, stray %d, stale journals %d (%s, a run %lld ms, seed %u)\n",
+                    info.name, tally.runs, tally.killed, tally.damaged, tally.lost, tally.stray, tally.staleJournals,
+                    setup.server ? "server" : "files", static_cast<long long>(tally.duration), seed);
         for (const QString& finding : tally.findings.mid(0, 5))
             std::printf("  %s\n", qPrintable(finding));
         std::fflush(stdout);
