@@ -1,6 +1,7 @@
 // The server catalogues of bench-million, each a database of its own on a PostgreSQL server run
 // by tests/pgserver/pg-test-server (kept there for as long as that server lives), and plain libpq
 // doing the window's steps on them over the server's Unix socket.
+#include "BareConnection.h"
 #include "BenchSupport.h"
 #include "DBEngine.h"
 #include "Peers.h"
@@ -10,23 +11,13 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrlQuery>
-#include <QtEndian>
 
-#include <libpq-fe.h>
 
 #include <vector>
 
 namespace lumidex::bench {
 
 namespace {
-
-struct Finish {
-    void operator()(PGconn* connection) const { PQfinish(connection); }
-};
-struct Clear {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using PgResult = std::unique_ptr<PGresult, Clear>;
 
 // The catalogue's names quoted and ?N made $N: the file form of a statement on a server.
 QByteArray ServerSql(const char* sql)
@@ -40,63 +31,13 @@ QByteArray ServerSql(const char* sql)
     return text.toUtf8();
 }
 
-class Connection {
-public:
-    explicit Connection(const QString& uri) : m_connection(PQconnectdb(uri.toUtf8().constData()))
-    {
-        if (PQstatus(m_connection.get()) != CONNECTION_OK)
-            qFatal("cannot connect: %s", PQerrorMessage(m_connection.get()));
-    }
-    // Results in binary, as a client that keeps numbers would ask for them.
-    PgResult Exec(const QByteArray& sql, const std::vector<QByteArray>& texts = {}, bool binary = true)
-    {
-        std::vector<const char*> values;
-        for (const QByteArray& text : texts)
-            values.push_back(text.constData());
-        PgResult result(PQexecParams(m_connection.get(), sql.constData(), static_cast<int>(values.size()), nullptr,
-                                     values.data(), nullptr, nullptr, binary ? 1 : 0));
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN)
-            qFatal("%s: %s", sql.constData(), PQerrorMessage(m_connection.get()));
-        return result;
-    }
-    void CopyData(const QByteArray& data)
-    {
-        if (PQputCopyData(m_connection.get(), data.constData(), static_cast<int>(data.size())) != 1)
-            qFatal("copy: %s", PQerrorMessage(m_connection.get()));
-    }
-    void CopyEnd()
-    {
-        PQputCopyEnd(m_connection.get(), nullptr);
-        const PgResult done(PQgetResult(m_connection.get()));
-        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
-            qFatal("copy: %s", PQerrorMessage(m_connection.get()));
-    }
-
-private:
-    std::unique_ptr<PGconn, Finish> m_connection;
-};
-
-qint64 Number(const PgResult& result, int row, int column)
-{
-    const char* value = PQgetvalue(result.get(), row, column);
-    switch (PQgetlength(result.get(), row, column)) {
-    case 2:
-        return qFromBigEndian<qint16>(value);
-    case 4:
-        return qFromBigEndian<qint32>(value);
-    default:
-        return qFromBigEndian<qint64>(value);
-    }
-}
-
 QByteArray CopyText(const char* text)
 {
     return QByteArray(text).replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
 }
 
 // Streams one query's rows of the file into a COPY, a few megabytes at a time.
-void CopyRows(sqlite3* file, const char* select, Connection& server, const QByteArray& copy, bool lastIsBlob)
+void CopyRows(sqlite3* file, const char* select, BareConnection& server, const QByteArray& copy, bool lastIsBlob)
 {
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(file, select, -1, &rows, nullptr);
@@ -161,7 +102,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         const PgResult result = connection.Exec(ServerSql(sql), text.isNull() ? std::vector<QByteArray>{} : std::vector{text});
         std::vector<qint64> numbers;
         QStringList texts;
@@ -179,14 +120,14 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         Row(connection, 1);
         return Milliseconds(timer);
     }
 
     double Rows(const QString& catalogue, int count) override
     {
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         QElapsedTimer timer;
         timer.start();
         for (int id = 1; id <= count; ++id)
@@ -196,7 +137,7 @@ public:
 
     double Store(const QString& catalogue, const QByteArray& thumbnail, int run) override
     {
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         QElapsedTimer timer;
         timer.start();
         const QByteArray name = QStringLiteral("/pictures/bare/%1.jpg").arg(run).toUtf8();
@@ -218,7 +159,7 @@ public:
     {
         if (!bySet)
             return -1;
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         QElapsedTimer timer;
         timer.start();
         connection.Exec("BEGIN");
@@ -230,7 +171,7 @@ public:
 
     double Compact(const QString& catalogue) override
     {
-        Connection connection(catalogue);
+        BareConnection connection(catalogue);
         QElapsedTimer timer;
         timer.start();
         connection.Exec(ServerSql("VACUUM (ANALYZE) tblImages, tblThumbnails"));
@@ -265,7 +206,7 @@ private:
         m_admin.Exec("CREATE DATABASE " + partial.toUtf8());
         DBEngine().CreateCatalogue(Uri(partial));
         {
-            Connection server(Uri(partial));
+            BareConnection server(Uri(partial));
             const Db source = OpenRaw(file);
             CopyRows(source.get(), "SELECT ID, ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize "
                                    "FROM tblImages ORDER BY ID",
@@ -281,7 +222,7 @@ private:
                     records, Milliseconds(timer) / 1e3);
     }
 
-    void Row(Connection& connection, qint64 id)
+    void Row(BareConnection& connection, qint64 id)
     {
         static const QByteArray sql = ServerSql(
             "SELECT i.ImageName, i.ImageHeight, i.ImageWidth, i.ImageDate, i.ThumbnailDate, i.ThumbnailSize, "
@@ -313,7 +254,7 @@ private:
 
     QString m_socketFolder;
     std::unique_ptr<Peer> m_files;
-    Connection m_admin;
+    BareConnection m_admin;
 };
 
 } // namespace

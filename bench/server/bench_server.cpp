@@ -4,6 +4,7 @@
 // write, and Delete All; with the round trips each costs, counted in the server's own statement
 // log. The server is a throwaway one, started and removed by tests/pgserver/pg-test-server.
 // Usage: bench-server [catalogue file]; the file is made on first use.
+#include "BareConnection.h"
 #include "CatalogueFixture.h"
 #include "CatalogueRecords.h"
 #include "DBEngine.h"
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QtEndian>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@
 
 using namespace lumidex;
 using namespace lumidex::test;
+using lumidex::bench::BareConnection;
+using lumidex::bench::PgResult;
 
 namespace {
 
@@ -46,57 +48,20 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-struct Finish {
-    void operator()(PGconn* connection) const { PQfinish(connection); }
-};
-struct Clear {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using PgResult = std::unique_ptr<PGresult, Clear>;
-
-// A plain libpq connection: the peer the store is measured against, and the administrator.
-class Bare {
-public:
-    explicit Bare(const QString& uri) : m_connection(PQconnectdb(uri.toUtf8().constData()))
-    {
-        if (PQstatus(m_connection.get()) != CONNECTION_OK)
-            qFatal("cannot connect: %s", PQerrorMessage(m_connection.get()));
+// Reads every row as the engine would have to keep it: keys as numbers, names as texts.
+std::size_t ReadAll(BareConnection& connection, const QByteArray& sql)
+{
+    const PgResult result = connection.Exec(sql);
+    std::vector<qint64> numbers;
+    QStringList texts;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        if (PQftype(result.get(), 0) == 25)
+            texts.append(QString::fromUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0)));
+        else
+            numbers.push_back(qFromBigEndian<qint64>(PQgetvalue(result.get(), row, 0)));
     }
-    PgResult Exec(const QByteArray& sql, bool binary = false)
-    {
-        PgResult result(PQexecParams(m_connection.get(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binary));
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN)
-            qFatal("%s: %s", sql.constData(), PQerrorMessage(m_connection.get()));
-        return result;
-    }
-    // Reads every row as the engine would have to keep it: keys as numbers, names as texts.
-    std::size_t Read(const QByteArray& sql)
-    {
-        const PgResult result = Exec(sql, true);
-        std::vector<qint64> numbers;
-        QStringList texts;
-        for (int row = 0; row < PQntuples(result.get()); ++row) {
-            if (PQftype(result.get(), 0) == 25)
-                texts.append(QString::fromUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0)));
-            else
-                numbers.push_back(qFromBigEndian<qint64>(PQgetvalue(result.get(), row, 0)));
-        }
-        return numbers.size() + std::size_t(texts.size());
-    }
-    void Copy(const QByteArray& sql, const QByteArray& data)
-    {
-        Exec(sql);
-        PQputCopyData(m_connection.get(), data.constData(), static_cast<int>(data.size()));
-        PQputCopyEnd(m_connection.get(), nullptr);
-        const PgResult done(PQgetResult(m_connection.get()));
-        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
-            qFatal("copy: %s", PQerrorMessage(m_connection.get()));
-    }
-
-private:
-    std::unique_ptr<PGconn, Finish> m_connection;
-};
+    return numbers.size() + std::size_t(texts.size());
+}
 
 // The throwaway server, stopped and removed when the benchmark ends.
 class Server {
@@ -135,7 +100,7 @@ QByteArray CopyText(const QString& text)
 }
 
 // Fills the server catalogue from the file in two COPYs, keeping IDs: setup, not measured.
-void FillServer(Bare& server, const QString& file)
+void FillServer(BareConnection& server, const QString& file)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -203,8 +168,8 @@ double BareOpenSeconds(const QString& uri)
     QElapsedTimer timer;
     timer.start();
     for (const char* sql : BareQueries) {
-        Bare connection(uri);
-        connection.Read(sql);
+        BareConnection connection(uri);
+        ReadAll(connection, sql);
     }
     return timer.nsecsElapsed() / 1e9;
 }
@@ -271,12 +236,12 @@ int main(int argc, char* argv[])
     }
     const QTemporaryDir folder;
     const Server server(folder.filePath(QStringLiteral("server")));
-    Bare admin(server.Uri(QStringLiteral("postgres")));
+    BareConnection admin(server.Uri(QStringLiteral("postgres")));
     admin.Exec("CREATE DATABASE bench");
     const QString uri = server.Uri(QStringLiteral("bench"));
     DBEngine().CreateCatalogue(uri);
     {
-        Bare bench(uri);
+        BareConnection bench(uri);
         FillServer(bench, file);
     }
     std::printf("File, Open of %d records (median of %d runs), server and file on this machine\n", RecordCount, OpenRuns);
