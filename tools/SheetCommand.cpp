@@ -96,7 +96,7 @@ int RunSheet(const QStringList& arguments)
         columns = parser.value(columnsOption).toInt(&ok);
         if (!ok || columns < 1 || columns > MaxColumns || parser.values(columnsOption).size() > 1)
             return UsageError(Help.name, QStringLiteral("--columns %1: give one whole number from 1 to %2")
-                                             .arg(parser.value(columnsOption)).arg(MaxColumns));
+                                             .arg(parser.value(columnsOption), QString::number(MaxColumns)));
     }
     const QStringList positional = parser.positionalArguments();
     return RunGuarded(Help.name, [&] { return MakeSheet(positional.at(0), positional.at(1), selection, columns); });

@@ -68,6 +68,7 @@ private slots:
     void newOnlyInEmptySchema();
     void notACatalogueIsLeftAlone_data();
     void notACatalogueIsLeftAlone();
+    void refusalNamesAMarkedSchemaAsItIs();
     void recordsRoundTrip();
     void hostileNames_data();
     void hostileNames();
@@ -221,6 +222,24 @@ void TestServerStore::notACatalogueIsLeftAlone()
     QCOMPARE(database.Value("SELECT md5(string_agg(relname || relpages, ',' ORDER BY relname)) FROM pg_class "
                             "WHERE relnamespace = current_schema()::regnamespace"),
              before);
+}
+
+// A schema whose name holds argument markers is named as it is, not filled in with the versions.
+void TestServerStore::refusalNamesAMarkedSchemaAsItIs()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    const QString schema = QStringLiteral("v %1 %2 %3");
+    const QString uri = database.Uri("schema=" + QUrl::toPercentEncoding(schema));
+    QCOMPARE(database.Sql("CREATE SCHEMA \"v %1 %2 %3\""), QString());
+    Create(uri);
+    QCOMPARE(database.Sql("UPDATE \"v %1 %2 %3\".\"tblCatalogue\" SET \"FormatVersion\" = 2"), QString());
+    const auto raised = Raised([&] { PostgresStore{uri}; });
+    QVERIFY(raised);
+    QCOMPARE(raised->Number(), FormatTooNew);
+    QVERIFY2(raised->Description().contains(u"(schema 'v %1 %2 %3')"), qPrintable(raised->Description()));
+    QVERIFY2(raised->Description().contains(u"(format 2)"), qPrintable(raised->Description()));
+    QCOMPARE(database.Sql("DROP SCHEMA \"v %1 %2 %3\" CASCADE"), QString());
 }
 
 void TestServerStore::recordsRoundTrip()

@@ -101,9 +101,16 @@ class TestImageBox : public QObject {
 
     QTemporaryDir m_dir;
     QString PathFor(const QString& name) const { return m_dir.filePath(name); }
+    // In a folder whose name holds argument markers, which a message must show as they are.
+    QString MarkedPathFor(const QString& name) const { return m_dir.filePath(MarkedFolder + u'/' + name); }
+    static inline const QString MarkedFolder = QStringLiteral("m %1 %2 %3 %4 %5 %L1 'q' [b]");
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkpath(MarkedFolder));
+    }
 
     void loadsEachFormat_data();
     void loadsEachFormat();
@@ -171,65 +178,76 @@ void TestImageBox::refusesWhatItCannotRead_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("because");
 
-    const QString missing = PathFor(QStringLiteral("missing.jpg"));
+    const QString missing = MarkedPathFor(QStringLiteral("missing.jpg"));
     QTest::newRow("missing") << missing << "cannot be found";
 
-    const QString text = PathFor(QStringLiteral("notes.jpg"));
+    const QString text = MarkedPathFor(QStringLiteral("notes.jpg"));
     QVERIFY(WriteBytes(text, "These are notes, not a picture.\n"));
     QTest::newRow("text file") << text << "not a picture";
 
-    const QString empty = PathFor(QStringLiteral("empty.png"));
+    const QString empty = MarkedPathFor(QStringLiteral("empty.png"));
     QVERIFY(WriteBytes(empty, QByteArray()));
     QTest::newRow("empty file") << empty << "empty";
 
     // Formats Qt's plugins read but no person catalogues: only a file pretending to be a picture.
     for (const char* other : {"ppm", "xpm", "ico"}) {
-        const QString disguised = PathFor(QStringLiteral("disguised_%1.jpg").arg(other));
+        const QString disguised = MarkedPathFor(QStringLiteral("disguised_%1.jpg").arg(other));
         QVERIFY(QImage(16, 16, QImage::Format_RGB32).save(disguised, other));
         QTest::newRow(qPrintable(QStringLiteral("%1 under a JPEG name").arg(other))) << disguised << "not a picture";
     }
 
-    const QString folder = PathFor(QStringLiteral("folder.jpg"));
+    const QString folder = MarkedPathFor(QStringLiteral("folder.jpg"));
     QVERIFY(QDir().mkpath(folder));
     QTest::newRow("folder") << folder << "folder";
 
     for (const char* format : {"jpg", "png", "bmp", "tiff", "webp"}) {
-        const QString whole = WritePicture(PathFor(QStringLiteral("whole.%1").arg(format)), {400, 300}, format);
+        const QString whole = WritePicture(MarkedPathFor(QStringLiteral("whole.%1").arg(format)), {400, 300}, format);
         const QByteArray bytes = FileBytes(whole);
-        const QString cut = PathFor(QStringLiteral("cut.%1").arg(format));
+        const QString cut = MarkedPathFor(QStringLiteral("cut.%1").arg(format));
         QVERIFY(WriteBytes(cut, bytes.left(bytes.size() / 2)));
         QTest::newRow(qPrintable(QStringLiteral("%1 cut in half").arg(format))) << cut << "incomplete";
     }
 
-    const QByteArray smallPng = FileBytes(WritePicture(PathFor(QStringLiteral("small.png")), {8, 8}, "png"));
-    const QString hugePng = PathFor(QStringLiteral("claims_huge.png"));
+    const QByteArray smallPng = FileBytes(WritePicture(MarkedPathFor(QStringLiteral("small.png")), {8, 8}, "png"));
+    const QString hugePng = MarkedPathFor(QStringLiteral("claims_huge.png"));
     QVERIFY(WriteBytes(hugePng, WithPngSize(smallPng, 100000, 100000)));
     QTest::newRow("png header claiming 100000 x 100000") << hugePng << "too large to decode safely";
 
     // libpng sets aside and fills what a chunk announces before it reads it: 1.8 GB for this
     // short file, unless the file is found short first.
-    const QString longChunkPng = PathFor(QStringLiteral("claims_long_chunk.png"));
+    const QString longChunkPng = MarkedPathFor(QStringLiteral("claims_long_chunk.png"));
     QVERIFY(WriteBytes(longChunkPng, smallPng.left(smallPng.size() - 12) + QByteArray::fromHex("6D000025") + "tEXtdate:create"));
     QTest::newRow("png chunk claiming 1.8 GB after the picture") << longChunkPng << "its data ends before the end";
 
-    const QString widePng = PathFor(QStringLiteral("claims_wide.png"));
+    const QString widePng = MarkedPathFor(QStringLiteral("claims_wide.png"));
     QVERIFY(WriteBytes(widePng, WithPngSize(smallPng, 30000, 20000)));
     QTest::newRow("png header claiming 30000 x 20000") << widePng << "too large to decode safely";
 
-    const QByteArray smallJpeg = FileBytes(WritePicture(PathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
-    const QString hugeJpeg = PathFor(QStringLiteral("claims_huge.jpg"));
+    const QByteArray smallJpeg = FileBytes(WritePicture(MarkedPathFor(QStringLiteral("small.jpg")), {16, 16}, "jpg"));
+    const QString hugeJpeg = MarkedPathFor(QStringLiteral("claims_huge.jpg"));
     QVERIFY(WriteBytes(hugeJpeg, WithJpegSize(smallJpeg, 60000, 60000)));
     QTest::newRow("jpeg header claiming 60000 x 60000") << hugeJpeg << "too large to decode safely";
 
     // A progressive JPEG is gathered whole before it is scaled: 30000 x 30000 would hold 2.6 GB.
-    QByteArray progressive = ProgressiveJpeg(PathFor(QStringLiteral("progressive_seed.png")), {64, 48});
+    QByteArray progressive = ProgressiveJpeg(MarkedPathFor(QStringLiteral("progressive_seed.png")), {64, 48});
     const qsizetype frame = progressive.indexOf(QByteArray::fromHex("FFC2"));
     QVERIFY(frame > 0);
     qToBigEndian(quint16(30000), progressive.data() + frame + 5);
     qToBigEndian(quint16(30000), progressive.data() + frame + 7);
-    const QString hugeProgressive = PathFor(QStringLiteral("claims_huge_progressive.jpg"));
+    const QString hugeProgressive = MarkedPathFor(QStringLiteral("claims_huge_progressive.jpg"));
     QVERIFY(WriteBytes(hugeProgressive, progressive));
     QTest::newRow("progressive jpeg claiming 30000 x 30000") << hugeProgressive << "progressive JPEG of 30000 x 30000";
+
+    QByteArray comments;
+    for (int i = 0; i < 1001; ++i)
+        comments += QByteArray::fromHex("FFFE000361");
+    const QString chatty = MarkedPathFor(QStringLiteral("chatty.jpg"));
+    QVERIFY(WriteBytes(chatty, smallJpeg.left(2) + comments + smallJpeg.mid(2)));
+    QTest::newRow("jpeg of 1001 comments") << chatty << "more than any picture needs";
+
+    const QString overGigabyte = WritePicture(MarkedPathFor(QStringLiteral("over_a_gigabyte.png")), {8, 8}, "png");
+    QVERIFY(QFile(overGigabyte).resize((qint64(1) << 30) + 1));   // sparse: costs no disk
+    QTest::newRow("file over 1 GB") << overGigabyte << "too large to read: 1024 MB";
 }
 
 void TestImageBox::refusesWhatItCannotRead()

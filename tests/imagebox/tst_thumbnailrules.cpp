@@ -171,11 +171,14 @@ void TestThumbnailRules::refusesWhatCannotBeCatalogued_data()
     QTest::addColumn<bool>("removeFirst");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("because");
-    QTest::newRow("40000 wide") << WritePicture(m_dir.filePath(QStringLiteral("w.png")), {40000, 100}, "png") << 100
-                                << false << ImageErrorNumber::TooLarge << "too large to catalogue";
-    QTest::newRow("40000 tall") << WritePicture(m_dir.filePath(QStringLiteral("t.png")), {100, 40000}, "png") << 100
-                                << false << ImageErrorNumber::TooLarge << "too large to catalogue";
-    QTest::newRow("file gone since choosing") << WritePicture(m_dir.filePath(QStringLiteral("g.jpg")), {90, 60}, "jpg")
+    // Names holding argument markers, which the message must show as they are.
+    QTest::newRow("40000 wide") << WritePicture(m_dir.filePath(QStringLiteral("w %1 %2 %3.png")), {40000, 100}, "png")
+                                << 100 << false << ImageErrorNumber::TooLarge
+                                << "w %1 %2 %3.png' (40000 x 100 pixels) is too large to catalogue";
+    QTest::newRow("40000 tall") << WritePicture(m_dir.filePath(QStringLiteral("t %3 %2 %L1.png")), {100, 40000}, "png")
+                                << 100 << false << ImageErrorNumber::TooLarge
+                                << "t %3 %2 %L1.png' (100 x 40000 pixels) is too large to catalogue";
+    QTest::newRow("file gone since choosing") << WritePicture(m_dir.filePath(QStringLiteral("g %2.jpg")), {90, 60}, "jpg")
                                               << 100 << true << ImageErrorNumber::CannotRead << "can no longer be found";
     QTest::newRow("size class 0") << WritePicture(m_dir.filePath(QStringLiteral("z.jpg")), {90, 60}, "jpg") << 0
                                   << false << ImageErrorNumber::BadSize << "at least 1 pixel";

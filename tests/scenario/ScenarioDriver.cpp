@@ -438,10 +438,8 @@ void Driver::Show(const QStringList& a)
     const QString& name = a[0];
     if (name == QLatin1String("state"))
         Print(QStringLiteral("lCurrentRecord=%1 lTotalRecords=%2 vDatabaseName=%3 bReopenDatabase=%4")
-                    .arg(m_window.CurrentRecord())
-                    .arg(m_window.TotalRecords())
-                    .arg(Quoted(m_window.DatabaseName()))
-                    .arg(m_window.ReopenDatabase() ? 1 : 0));
+                    .arg(QString::number(m_window.CurrentRecord()), QString::number(m_window.TotalRecords()),
+                         Quoted(m_window.DatabaseName()), QString::number(m_window.ReopenDatabase() ? 1 : 0)));
     else if (name == QLatin1String("focus"))
         Print(QStringLiteral("focus name=") + Quoted(FocusName(m_window)));
     else if (name == m_window.objectName())

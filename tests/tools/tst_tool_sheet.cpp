@@ -308,6 +308,8 @@ void tst_tool_sheet::refusesBadArgumentsAndWritesNothing_data()
     QTest::newRow("no columns") << QStringList{"sheet", "CAT", "s.png", "--columns", "0"} << 2 << "--columns 0";
     QTest::newRow("too many columns") << QStringList{"sheet", "CAT", "s.png", "--columns", "51"} << 2 << "51";
     QTest::newRow("columns not a number") << QStringList{"sheet", "CAT", "s.png", "--columns", "six"} << 2 << "six";
+    QTest::newRow("columns holding markers") << QStringList{"sheet", "CAT", "s.png", "--columns", "%2%1"} << 2
+                                             << "--columns %2%1: give one whole number from 1 to 50";
     QTest::newRow("no output") << QStringList{"sheet", "CAT"} << 2 << "missing arguments";
     QTest::newRow("unclosed set") << QStringList{"sheet", "CAT", "s.png", "--name", "[x"} << 2 << "[x";
     QTest::newRow("output is a file") << QStringList{"sheet", "CAT", "TEXT"} << 1 << "notes.txt";

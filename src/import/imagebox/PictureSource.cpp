@@ -304,7 +304,8 @@ std::unique_ptr<QIODevice> DecoderData(std::unique_ptr<QFile> file)
     if (length > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
              QStringLiteral("The picture '%1' is too large to decode safely: %2 MB of compressed data, more than %3 MB.")
-                 .arg(file->fileName()).arg(Megabytes(length)).arg(DecodeBudgetBytes() >> 20));
+                 .arg(file->fileName(), QString::number(Megabytes(length)),
+                      QString::number(DecodeBudgetBytes() >> 20)));
     return BufferOf(file->read(length) + (gif ? QByteArray(";") : QByteArray()));
 }
 
@@ -321,15 +322,16 @@ void CheckDecodable(const QString& subject, const QByteArray& format, QSize stor
         if (area > kMaxReducibleArea)
             Fail(ImageErrorNumber::TooLarge,
                  QStringLiteral("%1 is too large to decode safely: %2 x %3 pixels, more than %4 megapixels.")
-                     .arg(subject).arg(stored.width()).arg(stored.height()).arg(kMaxReducibleArea / 1000000));
+                     .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
+                          QString::number(kMaxReducibleArea / 1000000)));
         return;
     }
     const qint64 needed = DecodedBytes(stored, pixelFormat);
     if (needed > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
              QStringLiteral("%1 is too large to decode safely: %2 x %3 pixels would need %4 MB, more than %5 MB.")
-                 .arg(subject).arg(stored.width()).arg(stored.height())
-                 .arg(Megabytes(needed)).arg(DecodeBudgetBytes() >> 20));
+                 .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
+                      QString::number(Megabytes(needed)), QString::number(DecodeBudgetBytes() >> 20)));
 }
 
 // What libjpeg will hold: a picture in several scans (progressive ones) is gathered whole, as
@@ -348,8 +350,8 @@ void CheckJpegDecodable(const QString& subject, QIODevice& device, QSize stored)
         Fail(ImageErrorNumber::TooLarge,
              QStringLiteral("%1 is too large to decode safely: a progressive JPEG of %2 x %3 pixels would need %4 MB, "
                             "more than %5 MB.")
-                 .arg(subject).arg(stored.width()).arg(stored.height())
-                 .arg(Megabytes(needed)).arg(DecodeBudgetBytes() >> 20));
+                 .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
+                      QString::number(Megabytes(needed)), QString::number(DecodeBudgetBytes() >> 20)));
 }
 
 // Data cut short that a decoder would not report itself.
@@ -365,7 +367,7 @@ void CheckComplete(const QString& subject, const QByteArray& format, QIODevice& 
         if (scans > kMaxJpegScans || segments > kMaxJpegSegments)
             Fail(ImageErrorNumber::CannotRead,
                  QStringLiteral("%1 is damaged: it has %2 segments and %3 scans, more than any picture needs.")
-                     .arg(subject).arg(segments).arg(scans));
+                     .arg(subject, QString::number(segments), QString::number(scans)));
     } else if (format == "png") {
         if (!PngHoldsEveryChunk(device))
             Fail(ImageErrorNumber::CannotRead, IncompleteText(subject));
@@ -438,7 +440,8 @@ PictureSource PictureSource::Load(const QString& path)
              QStringLiteral("'%1' is not a picture file: it is a pipe, socket or device.").arg(path));
     if (info.size() > kMaxFileBytes)
         Fail(ImageErrorNumber::TooLarge, QStringLiteral("The picture '%1' is too large to read: %2 MB, more than %3 MB.")
-                                             .arg(path).arg(info.size() >> 20).arg(kMaxFileBytes >> 20));
+                                             .arg(path, QString::number(info.size() >> 20),
+                                                  QString::number(kMaxFileBytes >> 20)));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be read: %2.").arg(path, file->errorString()));
@@ -538,8 +541,8 @@ QImage PictureSource::ScaledTo(QSize target) const
     if (targetBytes > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
              QStringLiteral("%1 cannot be scaled to %2 x %3 pixels: that would need %4 MB, more than %5 MB.")
-                 .arg(SubjectFor(m_path)).arg(target.width()).arg(target.height())
-                 .arg(Megabytes(targetBytes)).arg(DecodeBudgetBytes() >> 20));
+                 .arg(SubjectFor(m_path), QString::number(target.width()), QString::number(target.height()),
+                      QString::number(Megabytes(targetBytes)), QString::number(DecodeBudgetBytes() >> 20)));
     // The picture is reduced by 1/2, 1/4 or 1/8 first, to the coarsest scale that still has
     // twice the target's detail, so that the smooth scale which finishes the job has pixels to
     // average: the JPEG decoder does this while decoding, the other formats right after it.

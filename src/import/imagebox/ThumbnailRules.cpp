@@ -66,7 +66,7 @@ ThumbnailRecord MakeThumbnailRecord(const PictureSource& source, qint16 sizeClas
         throw ImageError(ImageErrorNumber::TooLarge,
                          QStringLiteral("The picture '%1' (%2 x %3 pixels) is too large to catalogue: heights and "
                                         "widths over 32,767 pixels cannot be stored.")
-                             .arg(source.Path()).arg(size.width()).arg(size.height()));
+                             .arg(source.Path(), QString::number(size.width()), QString::number(size.height())));
     const std::optional<QDateTime> imageDate = ImageDateOf(source.Path());
     if (!imageDate)
         throw ImageError(ImageErrorNumber::CannotRead,

@@ -131,9 +131,8 @@ Marker CheckIsCatalogue(PgConnection& connection, const Tables& tables)
     if (marker.formatVersion > FormatVersion) {
         Raise(FormatTooNew, QStringLiteral("%1 was made by a newer version of Lumidex (format %2); this program reads "
                                            "format %3 and leaves it unchanged.")
-                                .arg(named.at(0).toUpper() + named.sliced(1))
-                                .arg(marker.formatVersion)
-                                .arg(FormatVersion));
+                                .arg(named.at(0).toUpper() + named.sliced(1), QString::number(marker.formatVersion),
+                                     QString::number(FormatVersion)));
     }
     return marker;
 }
