@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -46,15 +47,25 @@ void StoreWithWindow(const QString& catalogue, const QString& picture, int sizeC
     QVERIFY(!ui.prompts.AnswersLeft());
 }
 
-// Writes `bytes` under a file name given as raw bytes, which need not be valid UTF-8.
-bool WriteUnderRawName(const QByteArray& name, const QByteArray& bytes)
-{
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
+// A file under a name given as raw bytes, which need not be valid UTF-8. Qt cannot name such a
+// file, so removing its folder would leave both behind: it removes itself.
+class RawNamedFile {
+public:
+    RawNamedFile(QByteArray name, const QByteArray& bytes) : m_name(std::move(name))
+    {
+        const int fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        m_written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        m_written = fd >= 0 && ::close(fd) == 0 && m_written;
+    }
+    RawNamedFile(const RawNamedFile&) = delete;
+    RawNamedFile& operator=(const RawNamedFile&) = delete;
+    ~RawNamedFile() { ::unlink(m_name.constData()); }
+    bool Written() const { return m_written; }
+
+private:
+    QByteArray m_name;
+    bool m_written = false;
+};
 
 // The tool run by the shell, so that an argument can carry bytes that are not UTF-8: each of
 // `printfArguments` is expanded by printf (octal escapes such as \351) before the tool sees it.
@@ -312,8 +323,9 @@ void tst_tool_add::namesThatAreNotUtf8AreSkippedAndCounted()
     const QString first = picture("pictures/a.jpg");
     const QString last = picture("pictures/z.jpg");
     const QByteArray folder = QFile::encodeName(path("pictures"));
-    QVERIFY(WriteUnderRawName(folder + "/caf\xE9.jpg", FileBytes(first)));
-    QVERIFY(WriteUnderRawName(folder + "/\xFF\xFE.jpg", FileBytes(first)));
+    const RawNamedFile accented(folder + "/caf\xE9.jpg", FileBytes(first));
+    const RawNamedFile binary(folder + "/\xFF\xFE.jpg", FileBytes(first));
+    QVERIFY(accented.Written() && binary.Written());
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     const ToolRun run = RunTool({"add", catalogue, path("pictures")});
@@ -328,7 +340,8 @@ void tst_tool_add::nonUtf8NameGivenDirectlyIsSkipped()
 {
     const QString good = picture("pictures/good.jpg");
     const QByteArray raw = QFile::encodeName(path("pictures")) + "/caf\xE9.jpg";
-    QVERIFY(WriteUnderRawName(raw, FileBytes(good)));
+    const RawNamedFile accented(raw, FileBytes(good));
+    QVERIFY(accented.Written());
     const QString catalogue = MakeCatalogue(path("c.mdb"));
 
     const ToolRun run = RunToolWithRawArguments({"add", catalogue, good, path("pictures") + "/caf\\351.jpg"});
