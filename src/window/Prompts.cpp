@@ -75,6 +75,9 @@ std::optional<QString> QtPrompts::InputBox(QWidget* parent, const QString& promp
 void QtPrompts::MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
 {
     QMessageBox box(QtIcon(icon), caption, text, QMessageBox::Ok, parent);
+    // Messages carry names from outside; a name that looks like markup must not be rendered,
+    // nor load the images and follow the links it names.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
