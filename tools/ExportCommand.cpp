@@ -2,6 +2,7 @@
 // The ID makes each name unique; the picture's name is reduced to safe characters, so that no
 // stored name (with separators, "..", or control characters) can place a file outside DIR.
 #include "Commands.h"
+#include "NameText.h"
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
@@ -81,7 +82,8 @@ int ExportThumbnails(const QString& file, const QString& folder)
             const QByteArray bytes = images.FieldValue(QStringLiteral("ThumbnailImage")).toByteArray();
             const QString imageName = images.FieldValue(QStringLiteral("ImageName")).toString();
             if (bytes.isEmpty()) {
-                withoutThumbnail.append(QStringLiteral("  record %1 (%2) has no thumbnail").arg(images.Key()).arg(imageName));
+                withoutThumbnail.append(QStringLiteral("  record %1 (%2) has no thumbnail")
+                                            .arg(QString::number(images.Key()), PrintableName(imageName)));
                 continue;
             }
             const QString name = QStringLiteral("%1-%2-%3.%4")

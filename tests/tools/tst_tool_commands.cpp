@@ -122,6 +122,7 @@ private slots:
     void checkGivesAVerdict();
     void exportWritesUniqueSafeFiles();
     void exportRefusesAFileAsFolder();
+    void exportNamesRecordsWithoutThumbnail();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -416,6 +417,21 @@ void tst_tool_commands::exportRefusesAFileAsFolder()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QDir::toNativeSeparators(path("out"))), qPrintable(run.err));
     QCOMPARE(FileBytes(path("out")), QByteArray("in the way\n"));
+}
+
+// A record without a thumbnail is named on a line of its own, its name escaped as list escapes it:
+// a stored name must not break the line or reach the terminal as control codes.
+void tst_tool_commands::exportNamesRecordsWithoutThumbnail()
+{
+    const QString catalogue = MakeCatalogue(
+        path("c.mdb"), {Record("/p/a.jpg", 100), Record("/p/line\nbreak\x1b[31m %2.jpg", 100), Record("/p/c.jpg", 100)});
+    ExecSql(catalogue, "DELETE FROM tblThumbnails WHERE ID = 2");
+    const ToolRun run = RunTool({"export", catalogue, path("out")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Wrote 2 thumbnails")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("  record 2 (/p/line\\nbreak\\x1b[31m %2.jpg) has no thumbnail"));
 }
 
 QTEST_MAIN(tst_tool_commands)
