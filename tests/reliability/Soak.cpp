@@ -288,8 +288,8 @@ void Judge(const Run& run, const Setup& setup, Tally& tally)
 }
 
 // How long a run takes from the start of its work to its end, when nothing kills it: the median
-// of a few rounds run side by side as the soak runs them, since one lone run may be far off
-// (a cold cache made Delete's kills fall after most runs had ended).
+// of a few rounds run side by side as the soak runs them. One lone run can be far off the runs
+// that follow it, and a window too long lets most runs end before their kill.
 qint64 MeasureDuration(Kind kind, int jobs, const QString& work, const Setup& setup)
 {
     constexpr int Rounds = 2;
