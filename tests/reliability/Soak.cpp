@@ -287,6 +287,14 @@ void Judge(const Run& run, const Setup& setup, Tally& tally)
         note(tally.stray, wrong);
 }
 
+using Runs = std::vector<std::unique_ptr<Run>>;
+
+void AwaitAll(const Runs& runs)
+{
+    while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 // How long a run takes from the start of its work to its end, when nothing kills it: the median
 // of a few rounds run side by side as the soak runs them. One lone run can be far off the runs
 // that follow it, and a window too long lets most runs end before their kill.
@@ -295,11 +303,10 @@ qint64 MeasureDuration(Kind kind, int jobs, const QString& work, const Setup& se
     constexpr int Rounds = 2;
     std::vector<qint64> durations;
     for (int round = 0; round < Rounds; ++round) {
-        std::vector<std::unique_ptr<Run>> runs;
+        Runs runs;
         for (int i = 0; i < jobs; ++i)
             runs.push_back(std::make_unique<Run>(kind, QDir(work).filePath(QStringLiteral("measure%1").arg(i)), setup, -1));
-        while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        AwaitAll(runs);
         for (const auto& run : runs)
             durations.push_back(run->Duration());
     }
@@ -317,12 +324,11 @@ Tally Soak(Kind kind, int count, int jobs, QRandomGenerator& random, const QStri
     const int maxRuns = 3 * count;
     while (tally.killed < count && tally.runs < maxRuns) {
         const int batch = std::min({jobs, count - tally.killed, maxRuns - tally.runs});
-        std::vector<std::unique_ptr<Run>> runs;
+        Runs runs;
         for (int i = 0; i < batch; ++i)
             runs.push_back(std::make_unique<Run>(kind, QDir(work).filePath(QStringLiteral("slot%1").arg(i)), setup,
                                                  static_cast<int>(random.bounded(duration + duration / 10 + 1))));
-        while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        AwaitAll(runs);
         for (const auto& run : runs)
             Judge(*run, setup, tally);
     }
