@@ -21,8 +21,11 @@ EXPECTED = {
     "bin/lumidex-catalogue",
     "share/applications/lumidex.desktop",
     "share/icons/hicolor/scalable/apps/lumidex.svg",
-    "share/man/man1/lumidex.1",
-    "share/man/man1/lumidex-catalogue.1",
+    "share/man/man1/lumidex.1.gz",
+    "share/man/man1/lumidex-catalogue.1.gz",
+    "share/metainfo/io.github.lumidex.Lumidex.metainfo.xml",
+    "share/doc/lumidex/copyright",
+    "share/doc/lumidex/changelog.gz",
 } | {f"share/icons/hicolor/{n}x{n}/apps/lumidex.png" for n in ICON_SIZES}
 
 failures = []
@@ -112,7 +115,7 @@ def help_words(program, arguments):
 def check_manual_pages(prefix):
     manuals = os.path.join(prefix, "share/man")
     for page in ("lumidex", "lumidex-catalogue"):
-        source = os.path.join(manuals, "man1", page + ".1")
+        source = os.path.join(manuals, "man1", page + ".1.gz")
         result = run(["man", "--warnings", "-l", source])
         check(result.returncode == 0 and not result.stderr, f"man {page}: {result.stderr}")
         located = run(["man", "-M", manuals, "-w", page])
