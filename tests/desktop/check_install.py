@@ -124,14 +124,14 @@ def check_manual_pages(prefix):
         check("EXIT STATUS" in rendered, f"man {page} has no EXIT STATUS")
 
     window = os.path.join(prefix, "bin/lumidex")
-    window_page = run(["man", "-l", os.path.join(manuals, "man1/lumidex.1")]).stdout
+    window_page = run(["man", "-l", os.path.join(manuals, "man1/lumidex.1.gz")]).stdout
     for option in help_words(window, [])[1]:
         check(option in window_page, f"man lumidex does not describe {option}")
     for status in ("0", "2"):
         check(re.search(rf"^\s+{status}\s", window_page, re.MULTILINE), f"man lumidex lacks exit status {status}")
 
     companion = os.path.join(prefix, "bin/lumidex-catalogue")
-    companion_page = run(["man", "-l", os.path.join(manuals, "man1/lumidex-catalogue.1")]).stdout
+    companion_page = run(["man", "-l", os.path.join(manuals, "man1/lumidex-catalogue.1.gz")]).stdout
     commands, _ = help_words(companion, [])
     check(len(commands) >= 5, f"lumidex-catalogue --help lists {commands}")
     for command in commands:
