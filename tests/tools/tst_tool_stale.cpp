@@ -98,6 +98,8 @@ private slots:
     void refreshRewritesOnlyTheFirstOfTwoEqualKeys();
     void pictureTheUserMayNotReadIsNeverPruned_data();
     void pictureTheUserMayNotReadIsNeverPruned();
+    void diskNamedInFstabButNotMountedIsNeverPruned_data();
+    void diskNamedInFstabButNotMountedIsNeverPruned();
     void killedRefreshLeavesASoundCatalogue();
     void refreshBesideAnAddKeepsBoth();
 
@@ -595,6 +597,54 @@ void tst_tool_stale::pictureTheUserMayNotReadIsNeverPruned()
     QVERIFY2(refresh.out.contains("Refreshed 0, pruned 1, unchanged 0, failed 0, unreachable 1"),
              qPrintable(refresh.out + refresh.err));
     QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{picture});
+}
+
+void tst_tool_stale::diskNamedInFstabButNotMountedIsNeverPruned_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("removed");  // what is deleted once the picture is stored
+    QTest::addColumn<QString>("disk");     // where /etc/fstab mounts a disk
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("in the disk's folder") << "my disk/a.jpg" << "my disk/a.jpg" << "my disk" << "unreachable";
+    QTest::newRow("in a folder on the disk") << "my disk/album/a.jpg" << "my disk/album" << "my disk" << "unreachable";
+    QTest::newRow("beside the disk's folder") << "pictures/a.jpg" << "pictures/a.jpg" << "my disk" << "missing";
+}
+
+// The tool runs in a mount namespace of its own, where a table of the test's own is mounted over
+// /etc/fstab; nothing is mounted where it names a disk.
+void tst_tool_stale::diskNamedInFstabButNotMountedIsNeverPruned()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, removed);
+    QFETCH(QString, disk);
+    QFETCH(QString, state);
+
+    picture = path(picture);
+    QVERIFY(Solid(picture, Landscape, Qt::darkGray));
+    QVERIFY(WriteBytes(path(disk + "/notes.txt"), "not a picture\n"));
+    QVERIFY(WriteBytes(path("pictures/notes.txt"), "not a picture\n"));
+    const QString catalogue = addedCatalogue({picture});
+    QVERIFY(!catalogue.isEmpty());
+    QVERIFY(QFileInfo(path(removed)).isDir() ? QDir(path(removed)).removeRecursively() : QFile::remove(path(removed)));
+    const QString fstab = path("fstab");
+    QVERIFY(WriteBytes(fstab, "/dev/disk/by-label/photos " + QFile::encodeName(path(disk)).replace(" ", "\\040") +
+                                  " ext4 noauto,nofail 0 2\n"));
+    const auto inNamespace = [&](const QStringList& arguments) {
+        return RunChild(QStringLiteral("unshare"),
+                        QStringList{"--mount", "sh", "-c", "mount --bind \"$0\" /etc/fstab && exec \"$@\"", fstab,
+                                    QStringLiteral(LUMIDEX_CATALOGUE_TOOL)} + arguments);
+    };
+
+    const ChildRun stale = inNamespace({"stale", catalogue});
+    QVERIFY(stale.finished);
+    QVERIFY2(stale.out.contains(QStringLiteral(" %1  %2: ").arg(state.leftJustified(10), picture)), qPrintable(stale.out + stale.err));
+    if (state == "unreachable")
+        QVERIFY2(stale.out.contains("/etc/fstab mounts at " + path(disk) + ", which is not mounted"), qPrintable(stale.out));
+    const ChildRun refresh = inNamespace({"refresh", catalogue, "--prune"});
+    QVERIFY(refresh.finished);
+    QVERIFY2(refresh.exitCode == (state == "unreachable" ? 3 : 0), qPrintable(refresh.out + refresh.err));
+    QCOMPARE(ReadRecords(catalogue).size(), std::size_t(state == "missing" ? 0 : 1));
 }
 
 void tst_tool_stale::killedRefreshLeavesASoundCatalogue()
