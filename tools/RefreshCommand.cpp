@@ -1,7 +1,8 @@
 // `refresh FILE [--deep] [--prune] [--dry-run]`: stores the changed pictures of a catalogue again
 // by `add`'s rules (the first record of the picture and size class is rewritten) and, with
-// --prune, deletes the records of pictures that are gone (never of those merely out of reach). Writes go in batches, each batch in one
-// transaction, so a run stopped at any moment leaves a sound catalogue with every finished batch.
+// --prune, deletes the records of pictures that are gone (never of those merely out of reach).
+// Writes go in batches, each batch in one transaction, so a run stopped at any moment leaves a
+// sound catalogue with every finished batch.
 #include "Commands.h"
 #include "FreshThumbnails.h"
 #include "NameText.h"
@@ -47,7 +48,7 @@ const CommandHelp Help{
         "  --prune     delete the records of pictures that are gone: the folder that held the\n"
         "              picture is there, can be read and lacks it. A picture that cannot be\n"
         "              read or reached (a disk not mounted, a folder you may not open, an\n"
-        "              empty folder where a disk is mounted) is never taken for gone\n"
+        "              empty folder where a disk belongs) is never taken for gone\n"
         "  --dry-run   say what would be done, and write nothing\n"
         "  -h, --help  show this help")};
 
@@ -57,7 +58,8 @@ struct Options {
     bool dryRun = false;
 };
 
-struct Failure {
+// A record left as it was, and why.
+struct LeftAlone {
     const ScannedRecord* record;
     QString reason;
 };
@@ -67,8 +69,8 @@ struct Summary {
     qsizetype pruned = 0;
     qsizetype unchanged = 0;
     qsizetype goneKept = 0;
-    std::vector<Failure> failed;
-    std::vector<Failure> unreachable;  // not checked, and never pruned
+    std::vector<LeftAlone> failed;
+    std::vector<LeftAlone> unreachable;  // not checked, and never pruned
 };
 
 // A pending write: a fresh record to store, or (without one) a record to delete.
@@ -224,14 +226,14 @@ void PrintSummary(const Summary& summary, const Options& options, const QString&
     if (!summary.unreachable.empty())
         PrintOut(QStringLiteral("%1 records are of pictures out of reach; they were not checked and are kept.")
                      .arg(qsizetype(summary.unreachable.size())));
-    const auto printRecord = [](const char* what, const Failure& failure) {
+    const auto printRecord = [](const char* what, const LeftAlone& failure) {
         PrintOut(QLatin1String(what) + PrintableName(failure.record->imageName) + QStringLiteral(" at size ") +
                  PrintableName(failure.record->thumbnailSize.toString()) + QStringLiteral(": ") +
                  PrintableName(failure.reason));
     };
-    for (const Failure& failure : summary.failed)
+    for (const LeftAlone& failure : summary.failed)
         printRecord("  failed ", failure);
-    for (const Failure& failure : summary.unreachable)
+    for (const LeftAlone& failure : summary.unreachable)
         printRecord("  unreachable ", failure);
 }
 
