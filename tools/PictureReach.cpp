@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <mntent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,20 @@ QByteArray Canonical(const QByteArray& folder)
     return real ? QByteArray(real.get()) : folder;
 }
 
+// Whether a file system is mounted on `folder` now.
+bool IsMountPoint(const QByteArray& folder)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, folder.constData(), 0, STATX_BASIC_STATS, &status) == 0 &&
+        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // An older kernel: a mount point is on another device than its parent (or is the root).
+    struct stat own {};
+    struct stat parent {};
+    return ::stat(folder.constData(), &own) == 0 && ::stat(Joined(folder, "..").constData(), &parent) == 0 &&
+           (own.st_dev != parent.st_dev || own.st_ino == parent.st_ino);
+}
+
 struct CloseListing {
     void operator()(DIR* listing) const { ::closedir(listing); }
 };
@@ -93,13 +108,13 @@ std::optional<bool> IsEmptyFolder(const QByteArray& folder, int& error)
 
 // Why the absence of something from `folder`, which exists, proves nothing; nullopt when it
 // proves that thing gone.
-std::optional<QString> Doubt(const QByteArray& folder, const MountTable& mounts)
+std::optional<QString> Doubt(const QByteArray& folder)
 {
     int error = 0;
     const std::optional<bool> empty = IsEmptyFolder(folder, error);
     if (!empty)
         return QStringLiteral("the folder %1 cannot be read: %2").arg(Shown(folder), SystemError(error));
-    if (*empty && !mounts.IsMounted(Canonical(folder)))
+    if (*empty && !IsMountPoint(folder))
         return QStringLiteral("the folder %1 is empty, as the mount point of a disk that is not mounted is "
                               "(remove the empty folder if its pictures are gone)")
             .arg(Shown(folder));
@@ -108,7 +123,7 @@ std::optional<QString> Doubt(const QByteArray& folder, const MountTable& mounts)
 
 Absence MissingFolder(const QByteArray& folder, const QByteArray& missing, const MountTable& mounts)
 {
-    if (const std::optional<QString> doubt = Doubt(folder, mounts))
+    if (const std::optional<QString> doubt = Doubt(folder))
         return {false, *doubt};
     if (mounts.HoldsMountPoint(Canonical(folder)))
         return {false, QStringLiteral("the folder %1 is missing from %2, where disks are mounted").arg(Shown(missing), Shown(folder))};
@@ -153,7 +168,7 @@ Absence Follow(const QByteArray& path, const MountTable& mounts, int linksLeft)
     QByteArray folder;
     if (std::optional<Absence> ended = WalkFolders(path, mounts, folder))
         return *ended;
-    if (const std::optional<QString> doubt = Doubt(folder, mounts))
+    if (const std::optional<QString> doubt = Doubt(folder))
         return {false, *doubt};
     struct stat status {};
     if (::lstat(path.constData(), &status) != 0) {
@@ -204,7 +219,7 @@ bool MountTable::HoldsMountPoint(const QByteArray& folder) const
 QByteArray MountTable::UnmountedDiskOf(const QByteArray& path) const
 {
     for (const QByteArray& point : m_configured)
-        if (point != "/" && !IsMounted(point) && (path == point || path.startsWith(Joined(point, {}))))
+        if (point != "/" && !m_mounted.contains(point) && (path == point || path.startsWith(Joined(point, {}))))
             return point;
     return {};
 }

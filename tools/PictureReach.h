@@ -10,14 +10,14 @@
 
 namespace lumidex::tool {
 
-// The folders where a file system is mounted now, and those /etc/fstab mounts one on; read once
-// for a run, since every absent picture asks.
+// The folders where a file system is mounted, and those /etc/fstab mounts one on; read once for
+// a run, since every absent picture asks. Whether the folder an absent picture was in is a mount
+// point is asked at the moment instead: a disk may be unmounted while a long check runs.
 class MountTable {
 public:
     static MountTable Read();
 
-    bool IsMounted(const QByteArray& folder) const { return m_mounted.contains(folder); }
-    // Whether a file system is mounted on a folder inside `folder` itself.
+    // Whether a file system was mounted on a folder inside `folder` itself.
     bool HoldsMountPoint(const QByteArray& folder) const;
     // The folder /etc/fstab mounts a file system on, with nothing mounted there now, that `path`
     // lies in; empty when none.

@@ -132,6 +132,8 @@ void tst_tool_stale::findsEachKindOfStaleRecord_data()
     QTest::newRow("untouched") << "a.jpg" << "none" << "" << "";
     QTest::newRow("deleted") << "a.jpg" << "delete" << "missing" << "gone";
     QTest::newRow("deleted, the last of its folder") << "a.jpg" << "delete last" << "unreachable" << "is empty";
+    QTest::newRow("deleted, the last on a disk still mounted") << "a.jpg" << "delete last on a mounted disk" << "missing"
+                                                               << "gone";
     QTest::newRow("its folder deleted") << "album/a.jpg" << "delete folder" << "missing" << "album is gone";
     QTest::newRow("on a disk unmounted since") << "a.jpg" << "unmount" << "unreachable" << "not mounted";
     QTest::newRow("in a folder of a disk unmounted since") << "album/a.jpg" << "unmount" << "unreachable" << "not mounted";
@@ -162,9 +164,10 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
 
     const QString picture = path("pictures/" + fileName);
     // Real disks (tmpfs), mounted while the picture is stored; `disk` is unmounted before the
-    // check, `other` stays.
+    // check unless the picture is deleted from it, `other` stays.
     const QMap<QString, QString> diskAt{
-        {"unmount", "pictures"}, {"link into unmounted disk", "disk"}, {"unmount beside another", "pictures/disk"}};
+        {"unmount", "pictures"}, {"link into unmounted disk", "disk"}, {"unmount beside another", "pictures/disk"},
+        {"delete last on a mounted disk", "pictures"}};
     std::unique_ptr<SmallDisk> disk;
     std::unique_ptr<SmallDisk> other;
     if (diskAt.contains(change)) {
@@ -188,11 +191,11 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
     }
     // Something else beside the picture, as there usually is: a folder left empty looks like the
     // mount point of a disk that is not mounted.
-    if (change != "delete last")
+    if (!change.startsWith("delete last"))
         QVERIFY(WriteBytes(path("pictures/notes.txt"), "not a picture\n"));
     const QString catalogue = addedCatalogue({picture});
     QVERIFY(!catalogue.isEmpty());
-    if (change == "delete" || change == "delete last") {
+    if (change == "delete" || change.startsWith("delete last")) {
         QVERIFY(QFile::remove(picture));
     } else if (change == "delete folder") {
         QVERIFY(QDir(path("pictures/album")).removeRecursively());
