@@ -36,8 +36,9 @@ struct Absence {
 // Why the picture at `path`, which stat(2) did not find (ENOENT or ENOTDIR), is not there. It
 // is gone only when the folder that should hold it exists, can be read and lacks the name (or
 // a folder on the way was replaced by a file, or removed from a folder that can be read and
-// where no disk is mounted); an empty folder where the folder or picture should be is taken
-// for the mount point of a disk that is not mounted.
+// where no disk is mounted), and never where /etc/fstab mounts a disk that is not mounted; an
+// empty folder where the folder or picture should be is taken for the mount point of a disk
+// that is not mounted.
 Absence WhyAbsent(const QByteArray& path, const MountTable& mounts);
 
 } // namespace lumidex::tool
