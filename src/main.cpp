@@ -9,7 +9,9 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,26 @@ struct StartRequest {
     std::optional<int> exitStatus;
 };
 
-StartRequest ReadCommandLine(int argc, char* argv[])
+// Qt takes its own options (-reverse, -style, -platform, ...) wherever they stand, so it is given
+// only the arguments before "--": after it, every argument is a name, "-reverse" included.
+int QtArgumentCount(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    return argc;
+}
+
+// What Qt left of its part of the command line, then the rest as the system passed it.
+QStringList ProgramArguments(int argc, char* argv[], int namesFrom)
+{
+    QStringList arguments = QCoreApplication::arguments();
+    for (int i = namesFrom; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    return arguments;
+}
+
+StartRequest ReadCommandLine(int argc, char* argv[], int namesFrom)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Korvane Lumidex Thumbnail Viewer: browse a catalogue of picture "
@@ -53,7 +74,7 @@ StartRequest ReadCommandLine(int argc, char* argv[])
         Print(stderr, QStringLiteral("lumidex: %1\n\n").arg(message) + parser.helpText().trimmed() + u'\n');
         return StartRequest{std::nullopt, ExitUsage};
     };
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(ProgramArguments(argc, argv, namesFrom)))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         Print(stdout, parser.helpText().trimmed() + u'\n');
@@ -77,12 +98,17 @@ StartRequest ReadCommandLine(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Qt keeps both for the application's lifetime and removes the options it takes from them.
+    const int namesFrom = QtArgumentCount(argc, argv);
+    int qtArgc = namesFrom;
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QCoreApplication::setApplicationName(QStringLiteral("lumidex"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(lumidex::ProgramVersion));
     // Lets a desktop match the window to its entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumidex"));
-    const StartRequest request = ReadCommandLine(argc, argv);
+    const StartRequest request = ReadCommandLine(argc, argv, namesFrom);
     if (request.exitStatus)
         return *request.exitStatus;
 

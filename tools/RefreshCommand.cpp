@@ -1,7 +1,8 @@
 // `refresh FILE [--deep] [--prune] [--dry-run]`: stores the changed pictures of a catalogue again
 // by `add`'s rules (the first record of the picture and size class is rewritten) and, with
-// --prune, deletes the records of pictures that are gone. Writes go in batches, each batch in one
-// transaction, so a run stopped at any moment leaves a sound catalogue with every finished batch.
+// --prune, deletes the records of pictures that are gone (never of those merely out of reach).
+// Writes go in batches, each batch in one transaction, so a run stopped at any moment leaves a
+// sound catalogue with every finished batch.
 #include "Commands.h"
 #include "FreshThumbnails.h"
 #include "NameText.h"
@@ -36,14 +37,18 @@ const CommandHelp Help{
         "the picture at that size class rewritten. Records of pictures that are gone are kept\n"
         "unless --prune is given. Writes go in batches of 50, each completely or not at all, so\n"
         "an interrupted refresh leaves a sound catalogue; run it again to finish.\n"
-        "The summary counts the records refreshed, pruned, unchanged and failed; exit status 0\n"
-        "when none failed, 1 otherwise.\n"
+        "The summary counts the records refreshed, pruned, unchanged, failed and unreachable\n"
+        "(pictures out of reach, which are not checked, see 'stale'); exit status 0 when every\n"
+        "record was checked and none failed, 3 when some were unreachable and none failed, 1\n"
+        "when some failed.\n"
         "\n"
         "Options:\n"
         "  --deep      also decode every picture and store again those whose fresh thumbnail\n"
         "              differs from the stored one (as slow as add)\n"
-        "  --prune     delete the records of pictures that are gone (a file that cannot be\n"
-        "              read is never taken for gone)\n"
+        "  --prune     delete the records of pictures that are gone: the folder that held the\n"
+        "              picture is there, can be read and lacks it. A picture that cannot be\n"
+        "              read or reached (a disk not mounted, a folder you may not open, an\n"
+        "              empty folder where a disk belongs) is never taken for gone\n"
         "  --dry-run   say what would be done, and write nothing\n"
         "  -h, --help  show this help")};
 
@@ -53,7 +58,8 @@ struct Options {
     bool dryRun = false;
 };
 
-struct Failure {
+// A record left as it was, and why.
+struct LeftAlone {
     const ScannedRecord* record;
     QString reason;
 };
@@ -63,7 +69,8 @@ struct Summary {
     qsizetype pruned = 0;
     qsizetype unchanged = 0;
     qsizetype goneKept = 0;
-    std::vector<Failure> failed;
+    std::vector<LeftAlone> failed;
+    std::vector<LeftAlone> unreachable;  // not checked, and never pruned
 };
 
 // A pending write: a fresh record to store, or (without one) a record to delete.
@@ -182,6 +189,9 @@ void Classify(Run& run, const std::vector<ScannedRecord>& scanned, std::vector<c
             firstOfKey.insert(key, record.key);
         if (verdict.state == Staleness::Missing) {
             gone.push_back(&record);
+        } else if (verdict.state == Staleness::Unreachable) {
+            run.summary.unreachable.push_back({&record, verdict.reason});
+            Say(run, QStringLiteral("unreachable"), record, verdict.reason);
         } else if (verdict.state == Staleness::Unreadable) {
             // Not read again: what cannot be read as a picture gives no thumbnail, and a pipe
             // in a picture's place would block the reader.
@@ -200,20 +210,38 @@ void Classify(Run& run, const std::vector<ScannedRecord>& scanned, std::vector<c
 void PrintSummary(const Summary& summary, const Options& options, const QString& file)
 {
     if (options.dryRun)
-        PrintOut(QStringLiteral("Would refresh %1 and prune %2; unchanged %3, failed %4 in %5. Nothing was written (--dry-run).")
+        PrintOut(QStringLiteral("Would refresh %1 and prune %2; unchanged %3, failed %4, unreachable %5 in %6. "
+                                "Nothing was written (--dry-run).")
                      .arg(summary.refreshed).arg(summary.pruned).arg(summary.unchanged)
-                     .arg(qsizetype(summary.failed.size())).arg(Quoted(file)));
+                     .arg(qsizetype(summary.failed.size())).arg(qsizetype(summary.unreachable.size()))
+                     .arg(Quoted(file)));
     else
-        PrintOut(QStringLiteral("Refreshed %1, pruned %2, unchanged %3, failed %4 in %5.")
+        PrintOut(QStringLiteral("Refreshed %1, pruned %2, unchanged %3, failed %4, unreachable %5 in %6.")
                      .arg(summary.refreshed).arg(summary.pruned).arg(summary.unchanged)
-                     .arg(qsizetype(summary.failed.size())).arg(Quoted(file)));
+                     .arg(qsizetype(summary.failed.size())).arg(qsizetype(summary.unreachable.size()))
+                     .arg(Quoted(file)));
     if (summary.goneKept > 0)
         PrintOut(QStringLiteral("%1 records are of pictures that are gone; they are kept (--prune deletes them).")
                      .arg(summary.goneKept));
-    for (const Failure& failure : summary.failed)
-        PrintOut(QStringLiteral("  failed ") + PrintableName(failure.record->imageName) + QStringLiteral(" at size ") +
+    if (!summary.unreachable.empty())
+        PrintOut(QStringLiteral("%1 records are of pictures out of reach; they were not checked and are kept.")
+                     .arg(qsizetype(summary.unreachable.size())));
+    const auto printRecord = [](const char* what, const LeftAlone& failure) {
+        PrintOut(QLatin1String(what) + PrintableName(failure.record->imageName) + QStringLiteral(" at size ") +
                  PrintableName(failure.record->thumbnailSize.toString()) + QStringLiteral(": ") +
                  PrintableName(failure.reason));
+    };
+    for (const LeftAlone& failure : summary.failed)
+        printRecord("  failed ", failure);
+    for (const LeftAlone& failure : summary.unreachable)
+        printRecord("  unreachable ", failure);
+}
+
+int ExitStatus(const Summary& summary)
+{
+    if (!summary.failed.empty())
+        return ExitFailed;
+    return summary.unreachable.empty() ? ExitOk : ExitSkipped;
 }
 
 int RefreshCatalogue(const QString& file, const Options& options)
@@ -250,7 +278,7 @@ int RefreshCatalogue(const QString& file, const Options& options)
     }
     progress.Finish();
     PrintSummary(run.summary, options, file);
-    return run.summary.failed.empty() ? ExitOk : ExitFailed;
+    return ExitStatus(run.summary);
 }
 
 } // namespace

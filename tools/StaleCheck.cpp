@@ -1,6 +1,6 @@
-// The quick check reads the file's metadata with stat(2) so that "gone" (ENOENT, ENOTDIR) is told
-// apart from every other failure: only a picture that is certainly gone may have its record
-// pruned. Sizes come from the header with the picture's own orientation applied, as `add` and
+// The quick check reads the file's metadata with stat(2) so that "not found" (ENOENT, ENOTDIR) is
+// told apart from every other failure, and then looks on the way to a picture not found: only a
+// picture that is certainly gone may have its record pruned. Sizes come from the header with the picture's own orientation applied, as `add` and
 // the window store them.
 #include "StaleCheck.h"
 
@@ -138,7 +138,7 @@ Difference CompareCells(const QImage& a, const QImage& b)
 
 } // namespace
 
-StaleVerdict QuickCheck(const ScannedRecord& record)
+StaleVerdict QuickCheck(const ScannedRecord& record, const MountTable& mounts)
 {
     if (!IsLocalPath(record.imageName))
         return {Staleness::Unreadable, QStringLiteral("the stored name is not a full file name on this computer")};
@@ -146,8 +146,13 @@ StaleVerdict QuickCheck(const ScannedRecord& record)
     const QByteArray encodedPath = QFile::encodeName(record.imageName);
     if (::stat(encodedPath.constData(), &status) != 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return {Staleness::Missing, QStringLiteral("the picture is gone")};
+        if (error == ENOENT || error == ENOTDIR) {
+            const Absence absence = WhyAbsent(encodedPath, mounts);
+            return {absence.gone ? Staleness::Missing : Staleness::Unreachable, absence.reason};
+        }
+        if (error == EACCES)
+            return {Staleness::Unreachable, QStringLiteral("a folder on the way may not be opened: %1")
+                                                .arg(QString::fromLocal8Bit(std::strerror(error)))};
         return {Staleness::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
     }
     if (S_ISDIR(status.st_mode))
@@ -177,10 +182,11 @@ StaleVerdict QuickCheck(const ScannedRecord& record)
 std::vector<StaleVerdict> QuickCheckAll(const std::vector<ScannedRecord>& records)
 {
     std::vector<StaleVerdict> verdicts(records.size());
+    const MountTable mounts = MountTable::Read();
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < records.size(); i = next++)
-            verdicts[i] = QuickCheck(records[i]);
+            verdicts[i] = QuickCheck(records[i], mounts);
     };
     {
         std::vector<std::jthread> helpers;
@@ -220,6 +226,8 @@ QString StateName(Staleness state)
         return QStringLiteral("missing");
     case Staleness::Unreadable:
         return QStringLiteral("unreadable");
+    case Staleness::Unreachable:
+        return QStringLiteral("unreachable");
     }
     return {};
 }

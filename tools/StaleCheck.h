@@ -4,6 +4,7 @@
 // which also finds an edit made on the day the record was stored.
 #pragma once
 
+#include "PictureReach.h"
 #include "RecordScan.h"
 
 #include <QByteArray>
@@ -17,8 +18,9 @@ namespace lumidex::tool {
 enum class Staleness {
     Unchanged,
     Changed,     // a new day or size, or (deep) new content
-    Missing,     // no file by that name any more: the only state whose record --prune deletes
-    Unreadable,  // there, but not readable as a picture (or the stored name is no file name here)
+    Missing,      // no file by that name any more: the only state whose record --prune deletes
+    Unreadable,   // there, but not readable as a picture (or the stored name is no file name here)
+    Unreachable,  // not found, but perhaps only out of reach: a disk not mounted, a closed folder
 };
 
 struct StaleVerdict {
@@ -26,7 +28,7 @@ struct StaleVerdict {
     QString reason;  // empty for Unchanged
 };
 
-StaleVerdict QuickCheck(const ScannedRecord& record);
+StaleVerdict QuickCheck(const ScannedRecord& record, const MountTable& mounts);
 // The quick check of every record, in their order, on a few threads: it mostly waits for the
 // file system.
 std::vector<StaleVerdict> QuickCheckAll(const std::vector<ScannedRecord>& records);

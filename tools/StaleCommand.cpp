@@ -1,5 +1,5 @@
 // `stale FILE [--name PATTERN] [--size N] [--deep] [--json]`: the records whose picture is gone,
-// unreadable or changed since it was stored. Reads the catalogue and the pictures, writes nothing.
+// out of reach, unreadable or changed since it was stored. Reads the catalogue and the pictures, writes nothing.
 #include "Commands.h"
 #include "FreshThumbnails.h"
 #include "NameText.h"
@@ -31,8 +31,13 @@ const CommandHelp Help{
         "the stored picture date, or its pixel size (read from the header, nothing decoded)\n"
         "differs from the stored width and height. A picture edited on the day its thumbnail was\n"
         "stored, keeping its size, is not found this way; --deep finds it.\n"
+        "A picture not found is missing only when its folder is there, can be read and lacks it;\n"
+        "it is unreachable when a folder on the way cannot be opened or is missing from a folder\n"
+        "disks are mounted in, a link on the way leads nowhere, or its folder is empty (as the\n"
+        "mount point of a disk that is not mounted is).\n"
         "One line per stale record: ID, size class, state, name and what differs.\n"
-        "Exit status 0 when no record is stale, 1 when some are (or the catalogue cannot be read).\n"
+        "Exit status 0 when no record is stale or unreachable, 1 when some are (or the catalogue\n"
+        "cannot be read).\n"
         "\n"
         "Options:\n"
         "  --name PATTERN  only records whose whole name matches: * any characters (also /),\n"
@@ -96,12 +101,13 @@ QString SummaryLine(const std::vector<Finding>& findings, qsizetype checked)
     const auto count = [&](Staleness state) {
         return std::count_if(findings.begin(), findings.end(), [state](const Finding& f) { return f.verdict.state == state; });
     };
-    return QStringLiteral("%1 of %2 records checked are stale: %3 changed, %4 missing, %5 unreadable.")
+    return QStringLiteral("%1 of %2 records checked are stale: %3 changed, %4 missing, %5 unreadable, %6 unreachable.")
         .arg(qsizetype(findings.size()))
         .arg(checked)
         .arg(count(Staleness::Changed))
         .arg(count(Staleness::Missing))
-        .arg(count(Staleness::Unreadable));
+        .arg(count(Staleness::Unreadable))
+        .arg(count(Staleness::Unreachable));
 }
 
 void PrintFindings(const std::vector<Finding>& findings, qsizetype checked, bool json)

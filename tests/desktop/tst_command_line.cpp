@@ -3,9 +3,14 @@
 // itself answers --help and --version and refuses a wrong command line with status 2.
 #include "WindowHarness.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace lumidex;
 
@@ -49,6 +54,32 @@ Run RunProgram(const QString& program, const QStringList& arguments)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Whether `program`, started with `arguments` from `folder` without a display, opens the file
+// at `path` within a few seconds, as watched by the kernel (inotify); it is ended either way.
+bool ProgramOpens(const QString& program, const QStringList& arguments, const QString& folder, const QString& path)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) < 0)
+        qFatal("cannot watch %s", qPrintable(path));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    bool opened = false;
+    const QDeadlineTimer deadline(20'000);
+    while (!opened && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        pollfd wait{watch, POLLIN, 0};
+        opened = ::poll(&wait, 1, 100) > 0;
+        process.waitForFinished(0);
+    }
+    ::close(watch);
+    process.kill();
+    process.waitForFinished();
+    return opened;
+}
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -64,6 +95,8 @@ private slots:
     void badCatalogueGivesOneMessageAndTheStartState_data();
     void badCatalogueGivesOneMessageAndTheStartState();
     void nameThatIsNotTextOpensNoOtherCatalogue();
+    void nameAfterDoubleDashOpensThoughQtKnowsIt_data();
+    void nameAfterDoubleDashOpensThoughQtKnowsIt();
 
     void programAnswersItsCommandLine_data();
     void programAnswersItsCommandLine();
@@ -236,6 +269,26 @@ void CommandLineTest::nameThatIsNotTextOpensNoOtherCatalogue()
     VerifyStartState(harness);
 }
 
+void CommandLineTest::nameAfterDoubleDashOpensThoughQtKnowsIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-reverse") << "-reverse";
+    QTest::newRow("-widgetcount") << "-widgetcount";
+    QTest::newRow("-style=fusion") << "-style=fusion";
+    QTest::newRow("-stylesheet") << "-stylesheet";
+    QTest::newRow("-platform") << "-platform";
+    QTest::newRow("-session") << "-session";
+    QTest::newRow("--") << "--";
+}
+
+// Qt takes options of its own from the command line; after "--" every argument is a name.
+void CommandLineTest::nameAfterDoubleDashOpensThoughQtKnowsIt()
+{
+    QFETCH(QString, name);
+    const QString path = Make(name, Made::Catalogue);
+    QVERIFY(ProgramOpens(QStringLiteral(LUMIDEX_PROGRAM), {QStringLiteral("--"), name}, m_dir->path(), path));
+}
+
 void CommandLineTest::programAnswersItsCommandLine_data()
 {
     const QString version = QStringLiteral(LUMIDEX_EXPECTED_VERSION);
@@ -258,6 +311,12 @@ void CommandLineTest::programAnswersItsCommandLine_data()
     QTest::newRow("two catalogues") << window << QStringList{"a.mdb", "b.mdb"} << 2 << ""
                                     << "one catalogue at most, 2 given";
     QTest::newRow("empty name") << window << QStringList{""} << 2 << "" << "the catalogue's name is empty";
+    QTest::newRow("Qt's options after -- are names") << window << QStringList{"--", "-platform", "nowhere"} << 2 << ""
+                                                     << "one catalogue at most, 2 given";
+    QTest::newRow("-reverse after -- is a name") << window << QStringList{"--", "-reverse", "b.mdb"} << 2 << ""
+                                                 << "one catalogue at most, 2 given";
+    QTest::newRow("Qt's options before -- are Qt's") << window << QStringList{"-reverse", "--version"} << 0
+                                                     << "lumidex " + version + "\n" << "";
     QTest::newRow("companion --version") << companion << QStringList{"--version"} << 0
                                          << "lumidex-catalogue " + version + "\n" << "";
     QTest::newRow("companion --help") << companion << QStringList{"--help"} << 0 << "~Commands:" << "";

@@ -278,6 +278,12 @@ void tst_tool_commands::listKeepsEachRecordOnOneLine_data()
     QTest::newRow("NUL") << QStringLiteral("/p/nul") + QChar(0) + QStringLiteral("end.jpg") << "/p/nul\\x00end.jpg";
     QTest::newRow("terminal escape") << "/p/\x1b[2Jclear.jpg" << "/p/\\x1b[2Jclear.jpg";
     QTest::newRow("DEL and a C1 control") << "/p/a\x7F\u0085b.jpg" << "/p/a\\x7f\\x85b.jpg";
+    QTest::newRow("right-to-left override") << QStringLiteral("/p/photo\u202Egpj.exe") << "/p/photo\\u202egpj.exe";
+    QTest::newRow("every other direction control")
+        << QStringLiteral("/p/\u202Aa\u202Bb\u202Cc\u202Dd\u2066e\u2067f\u2068g\u2069h\u200Ei\u200Fj\u061Ck.jpg")
+        << "/p/\\u202aa\\u202bb\\u202cc\\u202dd\\u2066e\\u2067f\\u2068g\\u2069h\\u200ei\\u200fj\\u061ck.jpg";
+    QTest::newRow("right-to-left letters untouched") << QStringLiteral("/p/\u05E9\u05DC\u05D5\u05DD.jpg")
+                                                     << QStringLiteral("/p/\u05E9\u05DC\u05D5\u05DD.jpg");
     QTest::newRow("Windows separators kept") << "C:\\pics\\a.jpg" << "C:\\pics\\a.jpg";
     QTest::newRow("plain letters untouched") << "/p/café 1%2.jpg" << "/p/café 1%2.jpg";
 }

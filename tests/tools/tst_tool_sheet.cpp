@@ -109,6 +109,7 @@ const std::vector<Cell> HostileCells{
     {"/p/broken.jpg", QColor(), {}},
     {"/p/../../etc/passwd", QColor(230, 200, 20), {80, 60}},
     {QStringLiteral("/p/ctl\u0001\u001b[31m.jpg"), QColor(200, 40, 200), {90, 90}},
+    {QStringLiteral("/p/photo\u202Egpj.exe"), QColor(240, 130, 40), {70, 90}},
     {"/p/plain.jpg", QColor(20, 200, 200), {100, 50}},
 };
 
@@ -289,6 +290,7 @@ void tst_tool_sheet::galleryShowsEveryThumbnailAndNamesAsText()
     QVERIFY(dom.contains("<div class=\"name\">script&gt;.png</div><div class=\"folder\">/p/&lt;script&gt;alert(2)&lt;/</div>"));
     QVERIFY(dom.contains("<div class=\"name\">%1 %2 \"q\" 'a' [b] &amp; c.jpg</div>"));
     QVERIFY(dom.contains("<div class=\"name\">ctl\\x01\\x1b[31m.jpg</div>"));
+    QVERIFY2(dom.contains("<div class=\"name\">photo\\u202egpj.exe</div>"), qPrintable(dom));
     const QRegularExpression image("<img([^>]*)>");
     qsizetype images = 0;
     for (auto it = image.globalMatch(dom); it.hasNext(); ++images) {

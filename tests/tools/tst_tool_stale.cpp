@@ -2,7 +2,8 @@
 // spoil or delete: each kind of stale record is found and named, --deep finds what the quick
 // check cannot, names with placeholders, quotes, brackets and control characters select and
 // print only themselves, refresh stores what add stores, never prunes a picture it merely cannot
-// read, and a refresh killed at any moment leaves a sound catalogue.
+// read or reach (a disk unmounted, a folder closed to the user, a link that leads nowhere), and a
+// refresh killed at any moment leaves a sound catalogue.
 #include "CatalogueConditions.h"
 #include "PictureFactory.h"
 #include "ToolRun.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,7 +96,10 @@ private slots:
     void refreshOptions_data();
     void refreshOptions();
     void refreshRewritesOnlyTheFirstOfTwoEqualKeys();
+    void pictureTheUserMayNotReadIsNeverPruned_data();
     void pictureTheUserMayNotReadIsNeverPruned();
+    void diskNamedInFstabButNotMountedIsNeverPruned_data();
+    void diskNamedInFstabButNotMountedIsNeverPruned();
     void killedRefreshLeavesASoundCatalogue();
     void refreshBesideAnAddKeepsBoth();
 
@@ -126,6 +131,18 @@ void tst_tool_stale::findsEachKindOfStaleRecord_data()
 
     QTest::newRow("untouched") << "a.jpg" << "none" << "" << "";
     QTest::newRow("deleted") << "a.jpg" << "delete" << "missing" << "gone";
+    QTest::newRow("deleted, the last of its folder") << "a.jpg" << "delete last" << "unreachable" << "is empty";
+    QTest::newRow("deleted, the last on a disk still mounted") << "a.jpg" << "delete last on a mounted disk" << "missing"
+                                                               << "gone";
+    QTest::newRow("its folder deleted") << "album/a.jpg" << "delete folder" << "missing" << "album is gone";
+    QTest::newRow("on a disk unmounted since") << "a.jpg" << "unmount" << "unreachable" << "not mounted";
+    QTest::newRow("in a folder of a disk unmounted since") << "album/a.jpg" << "unmount" << "unreachable" << "not mounted";
+    QTest::newRow("on a disk unmounted beside one still mounted, its folder removed")
+        << "disk/a.jpg" << "unmount beside another" << "unreachable" << "where disks are mounted";
+    QTest::newRow("a link into a disk unmounted since") << "a.jpg" << "link into unmounted disk" << "unreachable"
+                                                        << "not mounted";
+    QTest::newRow("a link on the way that leads nowhere") << "album/a.jpg" << "folder link moved" << "unreachable"
+                                                          << "leads nowhere";
     QTest::newRow("a link to a deleted file") << "a.jpg" << "dangling link" << "missing" << "gone";
     QTest::newRow("modified another day") << "a.jpg" << "older" << "changed" << "modified 2001-02-03";
     QTest::newRow("new pixel size") << "a.jpg" << "turn" << "changed" << "now 80 x 120, stored 120 x 80";
@@ -146,11 +163,50 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
     QFETCH(QString, reason);
 
     const QString picture = path("pictures/" + fileName);
-    QVERIFY(Solid(picture, Landscape, Qt::darkCyan));
+    // Real disks (tmpfs), mounted while the picture is stored; `disk` is unmounted before the
+    // check unless the picture is deleted from it, `other` stays.
+    const QMap<QString, QString> diskAt{
+        {"unmount", "pictures"}, {"link into unmounted disk", "disk"}, {"unmount beside another", "pictures/disk"},
+        {"delete last on a mounted disk", "pictures"}};
+    std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<SmallDisk> other;
+    if (diskAt.contains(change)) {
+        disk = std::make_unique<SmallDisk>(path(diskAt[change]), 16 << 20);
+        if (change == "unmount beside another")
+            other = std::make_unique<SmallDisk>(path("pictures/other"), 1 << 20);
+        if (!disk->Mounted() || (other && !other->Mounted()))
+            QSKIP("this system lets the tests mount no tmpfs");
+    }
+    if (change == "link into unmounted disk") {
+        QVERIFY(Solid(path("disk/a.jpg"), Landscape, Qt::darkCyan));
+        QVERIFY(QDir().mkpath(path("pictures")));
+        QVERIFY(QFile::link(path("disk/a.jpg"), picture));
+    } else if (change == "folder link moved") {
+        QVERIFY(QDir().mkpath(path("elsewhere/album")));
+        QVERIFY(QDir().mkpath(path("pictures")));
+        QVERIFY(QFile::link(path("elsewhere/album"), path("pictures/album")));
+        QVERIFY(Solid(picture, Landscape, Qt::darkCyan));
+    } else {
+        QVERIFY(Solid(picture, Landscape, Qt::darkCyan));
+    }
+    // Something else beside the picture, as there usually is: a folder left empty looks like the
+    // mount point of a disk that is not mounted.
+    if (!change.startsWith("delete last"))
+        QVERIFY(WriteBytes(path("pictures/notes.txt"), "not a picture\n"));
     const QString catalogue = addedCatalogue({picture});
     QVERIFY(!catalogue.isEmpty());
-    if (change == "delete") {
+    if (change == "delete" || change.startsWith("delete last")) {
         QVERIFY(QFile::remove(picture));
+    } else if (change == "delete folder") {
+        QVERIFY(QDir(path("pictures/album")).removeRecursively());
+    } else if (diskAt.contains(change)) {
+        disk.reset();
+        // As a desktop removes the folder it made for a disk once the disk is unmounted.
+        if (change == "unmount beside another")
+            QVERIFY(QDir().rmdir(path("pictures/disk")));
+        QVERIFY(!QFileInfo::exists(picture));
+    } else if (change == "folder link moved") {
+        QVERIFY(QFile::rename(path("elsewhere"), path("moved")));
     } else if (change == "dangling link") {
         QVERIFY(QFile::rename(picture, path("moved.jpg")));
         QVERIFY(QFile::link(path("nowhere.jpg"), picture));
@@ -189,11 +245,22 @@ void tst_tool_stale::findsEachKindOfStaleRecord()
              qPrintable(plain.out));
     QCOMPARE(FileBytes(catalogue), before);
 
-    // Refresh mends what changed, keeps what is gone and fails on what it cannot read.
+    // Refresh mends what changed, keeps what is gone, fails on what it cannot read and says
+    // what it could not reach.
+    const int refreshStatus = state == "unreadable" ? 1 : state == "unreachable" ? 3 : 0;
     const ToolRun refresh = RunTool({"refresh", catalogue});
-    QVERIFY2(refresh.exitCode == (state == "unreadable" ? 1 : 0), qPrintable(refresh.All()));
+    QVERIFY2(refresh.exitCode == refreshStatus, qPrintable(refresh.All()));
+    if (state == "unreachable")
+        QVERIFY2(refresh.out.contains("unreachable 1 in") && refresh.out.contains("  unreachable " + picture + " at size 100: "),
+                 qPrintable(refresh.out));
     const QJsonArray after = JsonOf(RunTool({"stale", catalogue, "--json"}));
     QCOMPARE(after.size(), state.isEmpty() || state == "changed" ? 0 : 1);
+    QVERIFY(IntegrityOk(catalogue));
+
+    // Only a picture certainly gone loses its record to --prune.
+    const ToolRun prune = RunTool({"refresh", catalogue, "--prune"});
+    QVERIFY2(prune.exitCode == refreshStatus, qPrintable(prune.All()));
+    QCOMPARE(ReadRecords(catalogue).size(), std::size_t(state == "missing" ? 0 : 1));
     QVERIFY(IntegrityOk(catalogue));
 }
 
@@ -485,31 +552,102 @@ void tst_tool_stale::refreshRewritesOnlyTheFirstOfTwoEqualKeys()
     QCOMPARE(records[2].imageWidth, qint16(640));
 }
 
+void tst_tool_stale::pictureTheUserMayNotReadIsNeverPruned_data()
+{
+    QTest::addColumn<QString>("picture");  // inside the folder "private"
+    QTest::addColumn<bool>("there");        // whether the picture is there
+    QTest::addColumn<bool>("passable");     // whether others may pass "private" (never list it)
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder on the way closed") << "private/closed.jpg" << true << false << "Permission denied";
+    QTest::newRow("gone from a folder that may not be listed")
+        << "private/closed.jpg" << false << true << "private cannot be read: Permission denied";
+    QTest::newRow("its folder gone from a folder that may not be listed")
+        << "private/sub/closed.jpg" << false << true << "private cannot be read: Permission denied";
+}
+
 void tst_tool_stale::pictureTheUserMayNotReadIsNeverPruned()
 {
+    QFETCH(QString, picture);
+    QFETCH(bool, there);
+    QFETCH(bool, passable);
+    QFETCH(QString, reason);
+
     // Tests run as root, who may read any file: stale and refresh run as "nobody", for whom the
-    // picture's folder is closed. The catalogue's own folder is open to everyone.
-    const QString picture = path("private/closed.jpg");
-    QVERIFY(Solid(picture, Landscape, Qt::gray));
+    // picture's folder is closed, or may be passed but not listed. The catalogue's own folder,
+    // where a picture is gone, is open to everyone.
+    picture = path(picture);
+    QVERIFY(there ? Solid(picture, Landscape, Qt::gray) : WriteBytes(path("private/notes.txt"), "not a picture\n"));
     const QString open = path("open");
     QVERIFY(QDir().mkpath(open));
-    const QString catalogue = MakeCatalogue(open + "/c.mdb", {Record(picture, 100), Record(path("gone.jpg"), 100)});
+    const QString catalogue = MakeCatalogue(open + "/c.mdb", {Record(picture, 100), Record(open + "/gone.jpg", 100)});
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther |
                      QFile::ExeOther;
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
     QVERIFY(QFile::setPermissions(open, all));
     QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
-    QVERIFY(QFile::setPermissions(path("private"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(path("private"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       (passable ? QFile::ExeOther : QFile::Permissions())));
 
     const ChildRun stale = RunAsNobody(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"stale", catalogue});
     QVERIFY(stale.finished);
     QCOMPARE(stale.exitCode, 1);
-    QVERIFY2(stale.out.contains("unreadable  " + picture + ": Permission denied"), qPrintable(stale.out + stale.err));
+    QVERIFY2(stale.out.contains("unreachable  " + picture + ": ") && stale.out.contains(reason),
+             qPrintable(stale.out + stale.err));
     const ChildRun refresh = RunAsNobody(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {"refresh", catalogue, "--prune"});
     QVERIFY(refresh.finished);
-    QCOMPARE(refresh.exitCode, 1);
-    QVERIFY2(refresh.out.contains("Refreshed 0, pruned 1, unchanged 0, failed 1"), qPrintable(refresh.out + refresh.err));
+    QVERIFY2(refresh.exitCode == 3, qPrintable(refresh.out + refresh.err));
+    QVERIFY2(refresh.out.contains("Refreshed 0, pruned 1, unchanged 0, failed 0, unreachable 1"),
+             qPrintable(refresh.out + refresh.err));
     QCOMPARE(ImageNames(ReadRecords(catalogue)), QStringList{picture});
+}
+
+void tst_tool_stale::diskNamedInFstabButNotMountedIsNeverPruned_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("removed");  // what is deleted once the picture is stored
+    QTest::addColumn<QString>("disk");     // where /etc/fstab mounts a disk
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("in the disk's folder") << "my disk/a.jpg" << "my disk/a.jpg" << "my disk" << "unreachable";
+    QTest::newRow("in a folder on the disk") << "my disk/album/a.jpg" << "my disk/album" << "my disk" << "unreachable";
+    QTest::newRow("beside the disk's folder") << "pictures/a.jpg" << "pictures/a.jpg" << "my disk" << "missing";
+}
+
+// The tool runs in a mount namespace of its own, where a table of the test's own is mounted over
+// /etc/fstab; nothing is mounted where it names a disk.
+void tst_tool_stale::diskNamedInFstabButNotMountedIsNeverPruned()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, removed);
+    QFETCH(QString, disk);
+    QFETCH(QString, state);
+
+    picture = path(picture);
+    QVERIFY(Solid(picture, Landscape, Qt::darkGray));
+    QVERIFY(WriteBytes(path(disk + "/notes.txt"), "not a picture\n"));
+    QVERIFY(WriteBytes(path("pictures/notes.txt"), "not a picture\n"));
+    const QString catalogue = addedCatalogue({picture});
+    QVERIFY(!catalogue.isEmpty());
+    QVERIFY(QFileInfo(path(removed)).isDir() ? QDir(path(removed)).removeRecursively() : QFile::remove(path(removed)));
+    const QString fstab = path("fstab");
+    QVERIFY(WriteBytes(fstab, "/dev/disk/by-label/photos " + QFile::encodeName(path(disk)).replace(" ", "\\040") +
+                                  " ext4 noauto,nofail 0 2\n"));
+    const auto inNamespace = [&](const QStringList& arguments) {
+        return RunChild(QStringLiteral("unshare"),
+                        QStringList{"--mount", "sh", "-c", "mount --bind \"$0\" /etc/fstab && exec \"$@\"", fstab,
+                                    QStringLiteral(LUMIDEX_CATALOGUE_TOOL)} + arguments);
+    };
+
+    const ChildRun stale = inNamespace({"stale", catalogue});
+    QVERIFY(stale.finished);
+    QVERIFY2(stale.out.contains(QStringLiteral(" %1  %2: ").arg(state.leftJustified(10), picture)), qPrintable(stale.out + stale.err));
+    if (state == "unreachable")
+        QVERIFY2(stale.out.contains("/etc/fstab mounts at " + path(disk) + ", which is not mounted"), qPrintable(stale.out));
+    const ChildRun refresh = inNamespace({"refresh", catalogue, "--prune"});
+    QVERIFY(refresh.finished);
+    QVERIFY2(refresh.exitCode == (state == "unreachable" ? 3 : 0), qPrintable(refresh.out + refresh.err));
+    QCOMPARE(ReadRecords(catalogue).size(), std::size_t(state == "missing" ? 0 : 1));
 }
 
 void tst_tool_stale::killedRefreshLeavesASoundCatalogue()
