@@ -3,6 +3,7 @@
 // naming server and database, the window as before), a role that may only read, the read-only
 // standby, a server that drops the connection between two commands, and a server that goes
 // away right after it committed a change, before the window heard.
+#include "CommitCutter.h"
 #include "TestServer.h"
 #include "WindowHarness.h"
 
@@ -12,16 +13,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-#include <poll.h>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstring>
-#include <thread>
-#include <vector>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -92,160 +84,6 @@ void WriteNoise(const QString& path)
     }
     QVERIFY(picture.save(path, "JPG", 95));
 }
-
-// Between the window and a server of the test's own, on a socket of its own: passes everything
-// through until armed; then, on the first connection that writes, it holds back the server's
-// answer to COMMIT, kills the server (which has committed by then, as it writes its log first)
-// and drops the connection, so that the window meets a server gone right after a commit. It runs
-// on a thread of its own, for the window waits for that answer on the test's thread.
-class CommitCutter {
-public:
-    explicit CommitCutter(const OwnServer& server) : m_server(server)
-    {
-        m_listener = Listen(SocketPath(m_folder.path()));
-        if (m_listener >= 0)
-            m_thread = std::jthread([this](std::stop_token stop) { Serve(stop); });
-    }
-    CommitCutter(const CommitCutter&) = delete;
-    CommitCutter& operator=(const CommitCutter&) = delete;
-    ~CommitCutter()
-    {
-        m_thread = {};
-        for (const Pair& pair : m_pairs)
-            Close(pair);
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-
-    bool Listening() const { return m_listener >= 0; }
-    // The catalogue `schema` of the server, reached through the cutter.
-    QString Uri(const QString& schema) const
-    {
-        return m_server.CatalogueUri(schema).replace(m_server.Folder(), m_folder.path());
-    }
-    void Arm() { m_armed = true; }
-    bool HasCut() const { return m_cut; }
-
-private:
-    struct Pair {
-        int client = -1;
-        int server = -1;
-        bool wrote = false;
-    };
-
-    static QByteArray SocketPath(const QString& folder)
-    {
-        return QFile::encodeName(folder + QStringLiteral("/.s.PGSQL.%1").arg(PrimaryPort));
-    }
-
-    static sockaddr_un Address(const QByteArray& path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-        return address;
-    }
-
-    static int Listen(const QByteArray& path)
-    {
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_un address = Address(path);
-        if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listener, 16) != 0) {
-            if (listener >= 0)
-                ::close(listener);
-            return -1;
-        }
-        return listener;
-    }
-
-    static void Close(const Pair& pair)
-    {
-        ::close(pair.client);
-        if (pair.server >= 0)
-            ::close(pair.server);
-    }
-
-    static bool SendAll(int socket, const char* bytes, ssize_t size)
-    {
-        while (size > 0) {
-            const ssize_t sent = ::send(socket, bytes, std::size_t(size), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            bytes += sent;
-            size -= sent;
-        }
-        return true;
-    }
-
-    void Accept()
-    {
-        Pair pair{::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC), ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-        const sockaddr_un address = Address(SocketPath(m_server.Folder()));
-        if (pair.client < 0)
-            return;
-        if (pair.server < 0 || ::connect(pair.server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            Close(pair);
-            return;
-        }
-        m_pairs.push_back(pair);
-    }
-
-    // Passes what `from` sent on; false when the pair is done with.
-    bool Pass(Pair& pair, bool fromClient)
-    {
-        // CommandComplete "COMMIT": 'C', its length, the tag.
-        static const QByteArray CommitDone("C\0\0\0\x0b" "COMMIT\0", 12);
-        char buffer[65536];
-        const ssize_t size = ::recv(fromClient ? pair.client : pair.server, buffer, sizeof buffer, 0);
-        if (size <= 0)
-            return false;
-        const QByteArray bytes = QByteArray::fromRawData(buffer, size);
-        if (fromClient) {
-            pair.wrote = pair.wrote || (m_armed && (bytes.contains("DELETE FROM") || bytes.contains("INSERT INTO")));
-            return SendAll(pair.server, buffer, size);
-        }
-        if (m_armed && pair.wrote && bytes.contains(CommitDone)) {
-            m_armed = false;
-            m_cut = m_server.Kill();
-            return false;
-        }
-        return SendAll(pair.client, buffer, size);
-    }
-
-    void Serve(const std::stop_token& stop)
-    {
-        while (!stop.stop_requested()) {
-            std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
-            for (const Pair& pair : m_pairs)
-                watched.insert(watched.end(), {{pair.client, POLLIN, 0}, {pair.server, POLLIN, 0}});
-            if (::poll(watched.data(), watched.size(), 50) <= 0)
-                continue;
-            std::vector<Pair> kept;
-            for (std::size_t i = 0; i < m_pairs.size(); ++i) {
-                Pair& pair = m_pairs[i];
-                const pollfd& client = watched[1 + 2 * i];
-                const pollfd& server = watched[2 + 2 * i];
-                const bool open = (!client.revents || Pass(pair, true)) && (!server.revents || Pass(pair, false));
-                if (open)
-                    kept.push_back(pair);
-                else
-                    Close(pair);
-            }
-            m_pairs = std::move(kept);
-            if (watched[0].revents)
-                Accept();
-        }
-    }
-
-    const OwnServer& m_server;
-    QTemporaryDir m_folder;
-    int m_listener = -1;
-    std::vector<Pair> m_pairs;
-    std::atomic<bool> m_armed{false};
-    std::atomic<bool> m_cut{false};
-    std::jthread m_thread;
-};
 
 } // namespace
 

@@ -417,10 +417,10 @@ void PostgresStore::SendCommit()
         // look at the catalogue tells, and the message must not say that nothing changed.
         if (error.Number() != ServerUnavailable)
             throw;
-        Raise(CommitUnknown, QStringLiteral("The connection to the server '%1' was lost while a change to %2 was being "
-                                            "committed, so whether the change was kept is not known. Opening the "
-                                            "catalogue again shows what it holds.")
-                                 .arg(m_connection.Server(), Describe()));
+        Raise(CommitUnknown, QStringLiteral("The connection to %1 was lost while a change was being committed, so "
+                                            "whether the change was kept is not known. Opening the catalogue again "
+                                            "shows what it holds.")
+                                 .arg(Describe()));
     }
 }
 
