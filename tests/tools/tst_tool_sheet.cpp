@@ -3,7 +3,7 @@
 // pages split past the size limit), and the gallery page is opened in a real headless Chromium:
 // every thumbnail is decoded and shown, hostile names show as text, no stored name becomes a
 // file name, and no script or event handler reaches the page. The files of `sheet` and `export`
-// replace a symlink planted at their names instead of writing where it points.
+// replace a link planted at their names instead of writing where it points.
 #include "CatalogueConditions.h"
 #include "ToolRun.h"
 
@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace lumidex::test;
 
@@ -354,8 +356,8 @@ void tst_tool_sheet::helpNamesEveryKindOfSheet()
 void tst_tool_sheet::outputsReplaceSymlinksNeverFollowThem_data()
 {
     QTest::addColumn<QStringList>("arguments");  // after the catalogue
-    QTest::addColumn<QString>("planted");        // the name a symlink is planted at
-    QTest::addColumn<bool>("dangling");          // the symlink points at a file that does not exist
+    QTest::addColumn<QString>("planted");        // the name a link is planted at
+    QTest::addColumn<QString>("link");           // symlink, dangling symlink or hard link
 
     const struct {
         const char* row;
@@ -369,8 +371,8 @@ void tst_tool_sheet::outputsReplaceSymlinksNeverFollowThem_data()
         {"exported thumbnail", {"export", "out"}, "out/1-plain-100.png"},
     };
     for (const auto& output : outputs) {
-        QTest::addRow("%s", output.row) << output.arguments << output.planted << false;
-        QTest::addRow("%s, dangling", output.row) << output.arguments << output.planted << true;
+        for (const char* link : {"symlink", "dangling symlink", "hard link"})
+            QTest::addRow("%s, %s", output.row, link) << output.arguments << output.planted << QString::fromLatin1(link);
     }
 }
 
@@ -378,15 +380,19 @@ void tst_tool_sheet::outputsReplaceSymlinksNeverFollowThem()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, planted);
-    QFETCH(bool, dangling);
+    QFETCH(QString, link);
 
     const QString catalogue = MakeCatalogue(path("c.mdb"), RecordsOf({{"/p/plain.jpg", QColor(20, 200, 200), {40, 30}}}, 100));
     QVERIFY(QDir().mkpath(path("out")) && QDir().mkpath(path("elsewhere")));
     const QString target = path("elsewhere/precious.txt");
     const QByteArray precious("not to be overwritten\n");
+    const bool dangling = link == "dangling symlink";
     if (!dangling)
         QVERIFY(WriteBytes(target, precious));
-    QVERIFY(QFile::link(target, path(planted)));
+    if (link == "hard link")
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path(planted)).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, path(planted)));
 
     const ToolRun run = RunTool({arguments.at(0), catalogue, path(arguments.at(1))});
     QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
