@@ -81,7 +81,7 @@ void tst_server_killed::aBatchWhoseCommitMetTheKillIsInDoubt()
     for (int i = 0; i < 60; ++i)
         WritePicture(pictures.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), QSize(48, 36));
 
-    cutter.Arm();
+    cutter.Arm(CommitCutter::Moment::AfterCommit);
     QProcess add;
     add.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("add"), catalogue, pictures.path()});
     QVERIFY(add.waitForFinished(60'000));

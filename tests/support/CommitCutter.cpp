@@ -103,15 +103,22 @@ bool CommitCutter::Pass(Pair& pair, bool fromClient)
         return false;
     const QByteArray bytes = QByteArray::fromRawData(buffer, size);
     if (fromClient) {
-        pair.wrote = pair.wrote || (m_armed && (bytes.contains("DELETE FROM") || bytes.contains("INSERT INTO")));
+        const bool writes = m_armed && (bytes.contains("DELETE FROM") || bytes.contains("INSERT INTO"));
+        if (writes && m_moment == Moment::AtWrite)
+            return Cut();
+        pair.wrote = pair.wrote || writes;
         return SendAll(pair.server, buffer, size);
     }
-    if (m_armed && pair.wrote && bytes.contains(CommitDone)) {
-        m_armed = false;
-        m_cut = m_server.Kill();
-        return false;
-    }
+    if (m_armed && pair.wrote && bytes.contains(CommitDone))
+        return Cut();
     return SendAll(pair.client, buffer, size);
+}
+
+bool CommitCutter::Cut()
+{
+    m_armed = false;
+    m_cut = m_server.Kill();
+    return false;
 }
 
 void CommitCutter::Serve(const std::stop_token& stop)

@@ -336,21 +336,40 @@ void WindowServerTest::diskFullOnTheServer()
 
 void WindowServerTest::serverGoneAfterItCommitted_data()
 {
+    QTest::addColumn<CommitCutter::Moment>("moment");
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("said");     // what the message says happened
-    QTest::addColumn<QString>("unsaid");   // what it must not say
-    QTest::addColumn<int>("recordsAfter");  // what the server holds when it is back
+    QTest::addColumn<QStringList>("said");    // what the message says
+    QTest::addColumn<QStringList>("unsaid");  // what it must not say
+    QTest::addColumn<int>("recordsAfter");    // what the server holds when it is back
 
-    QTest::newRow("Delete All") << "cmdDeleteAll" << "Delete All may have deleted the records." << "nothing was deleted" << 0;
-    QTest::newRow("Delete") << "cmdDelete" << "The record may have been deleted." << "was not deleted" << 2;
-    QTest::newRow("Store") << "cmdStore" << "The thumbnail may have been stored." << "was not stored" << 4;
+    const auto committed = CommitCutter::Moment::AfterCommit;
+    const auto writing = CommitCutter::Moment::AtWrite;
+    const QString unknown = QStringLiteral("whether the change was kept is not known. Opening the catalogue again "
+                                           "shows what it holds.");
+    const QString incomplete = QStringLiteral("the command did not complete");
+    QTest::newRow("Delete All, committed") << committed << "cmdDeleteAll"
+                                           << QStringList{"Delete All may have deleted the records.", unknown}
+                                           << QStringList{"nothing was deleted", incomplete} << 0;
+    QTest::newRow("Delete, committed") << committed << "cmdDelete" << QStringList{"The record may have been deleted.", unknown}
+                                       << QStringList{"was not deleted", incomplete} << 2;
+    QTest::newRow("Store, committed") << committed << "cmdStore" << QStringList{"The thumbnail may have been stored.", unknown}
+                                      << QStringList{"was not stored", incomplete} << 4;
+    // Gone before a COMMIT was sent: nothing changed, and the messages say so as before.
+    QTest::newRow("Delete All, not committed") << writing << "cmdDeleteAll"
+                                               << QStringList{"Delete All failed, and nothing was deleted.", incomplete}
+                                               << QStringList{unknown} << 3;
+    QTest::newRow("Delete, not committed") << writing << "cmdDelete" << QStringList{"The record was not deleted.", incomplete}
+                                           << QStringList{unknown} << 3;
+    QTest::newRow("Store, not committed") << writing << "cmdStore" << QStringList{"The thumbnail was not stored.", incomplete}
+                                          << QStringList{unknown} << 3;
 }
 
 void WindowServerTest::serverGoneAfterItCommitted()
 {
+    QFETCH(CommitCutter::Moment, moment);
     QFETCH(QString, button);
-    QFETCH(QString, said);
-    QFETCH(QString, unsaid);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, unsaid);
     QFETCH(int, recordsAfter);
 
     const OwnServer server(OwnServer::Commits::Durable);
@@ -367,14 +386,15 @@ void WindowServerTest::serverGoneAfterItCommitted()
     harness.choosePicture(picture);
     QCOMPARE(Messages(harness), QString());
 
-    cutter.Arm();
+    cutter.Arm(moment);
     harness.click(qPrintable(button));
     QVERIFY(cutter.HasCut());
     const QString message = Messages(harness);
-    QVERIFY2(message.startsWith(said) && message.contains(u"Opening the catalogue again shows what it holds"),
-             qPrintable(message));
-    QVERIFY2(!message.contains(unsaid) && !message.contains(u"did not complete") && !message.contains(u" | "),
-             qPrintable(message));
+    QVERIFY2(message.startsWith(said.first()) && !message.contains(u" | "), qPrintable(message));
+    for (const QString& words : said)
+        QVERIFY2(message.contains(words), qPrintable(message));
+    for (const QString& words : unsaid)
+        QVERIFY2(!message.contains(words), qPrintable(message));
 
     QVERIFY(server.Restart());
     OpenServer(harness, uri);
