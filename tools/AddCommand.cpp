@@ -11,6 +11,7 @@
 
 #include "CatalogueRecords.h"
 #include "DBEngine.h"
+#include "EngineError.h"
 #include "LumidexError.h"
 #include "ThumbnailRules.h"
 
@@ -140,8 +141,12 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
     } catch (const Error& error) {
         progress.Finish();
         PrintSummary(summary, sizeClass, file);
-        return Fail(Help.name, QStringLiteral("%1\nStopped; the pictures counted above are stored, the rest are not.")
-                                   .arg(error.Description()));
+        // The batch in hand when the server went away during its COMMIT may have been kept.
+        const QString outcome = error.Number() == EngineErrorNumber::CommitUnknown
+            ? QStringLiteral("Stopped; the pictures counted above are stored, the next %1 may or may not be, the rest "
+                             "are not.").arg(qsizetype(batch.size()))
+            : QStringLiteral("Stopped; the pictures counted above are stored, the rest are not.");
+        return Fail(Help.name, error.Description() + QLatin1Char('\n') + outcome);
     }
     progress.Finish();
     PrintSummary(summary, sizeClass, file);

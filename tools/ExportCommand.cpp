@@ -3,6 +3,7 @@
 // stored name (with separators, "..", or control characters) can place a file outside DIR.
 #include "Commands.h"
 #include "NameText.h"
+#include "OutputFile.h"
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace lumidex::tool {
 
@@ -26,7 +26,8 @@ const CommandHelp Help{
     QStringLiteral(
         "Writes the thumbnail of every record of the catalogue FILE into the folder DIR (made if\n"
         "missing) as a picture file named <ID>-<picture name>-<size class>.<jpg|png>, so that\n"
-        "every record gives its own file. A file of that name in DIR is replaced.\n"
+        "every record gives its own file. A file of that name in DIR is replaced; so is a symlink\n"
+        "of that name, and what it points to is left as it is.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};
@@ -60,13 +61,6 @@ QString Extension(const QByteArray& bytes)
     return format.isEmpty() ? QStringLiteral("bin") : QString::fromLatin1(format);
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(0, QStringLiteral("cannot write %1: %2").arg(Quoted(path), file.errorString()));
-}
-
 int ExportThumbnails(const QString& file, const QString& folder)
 {
     Database catalogue = DBEngine().OpenDatabase(file);
@@ -91,7 +85,7 @@ int ExportThumbnails(const QString& file, const QString& folder)
                                      .arg(SafeBaseName(imageName))
                                      .arg(images.FieldValue(QStringLiteral("ThumbnailSize")).toLongLong())
                                      .arg(Extension(bytes));
-            WriteFile(target.filePath(name), bytes);
+            WriteOutputFile(target.filePath(name), bytes);
             ++written;
         }
     }

@@ -4,16 +4,15 @@
 // are named by record ID only, so no stored name ever becomes a path.
 #include "ContactSheet.h"
 #include "NameText.h"
+#include "OutputFile.h"
 
 #include "LumidexError.h"
 #include "PictureSource.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -29,12 +28,6 @@ QString Html(const QString& text)
 [[noreturn]] void CannotWrite(const QString& path, const QString& cause)
 {
     throw Error(0, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), cause));
-}
-
-void WriteBytes(QIODevice& file, const QString& path, const QByteArray& bytes)
-{
-    if (file.write(bytes) != bytes.size())
-        CannotWrite(path, file.errorString());
 }
 
 QByteArray PageStart(const QString& title, int columns, int box)
@@ -116,11 +109,9 @@ QString WriteGallery(Recordset& source, const std::vector<ScannedRecord>& record
     if (!embedded && !folder.mkpath(QStringLiteral(".")))
         CannotWrite(output, QStringLiteral("the folder cannot be made"));
     const QString pagePath = embedded ? output : folder.filePath(QStringLiteral("index.html"));
-    QSaveFile page(pagePath);
-    if (!page.open(QIODevice::WriteOnly))
-        CannotWrite(pagePath, page.errorString());
-    WriteBytes(page, pagePath, PageStart(title, columns, LargestBox(records)));
-    WriteBytes(page, pagePath, "<h1>" + Html(title).toUtf8() + "</h1>\n<p>" + QByteArray::number(qsizetype(records.size())) +
+    OutputFile page(pagePath);
+    page.Write(PageStart(title, columns, LargestBox(records)));
+    page.Write("<h1>" + Html(title).toUtf8() + "</h1>\n<p>" + QByteArray::number(qsizetype(records.size())) +
                                    " thumbnails</p>\n<div class=\"sheet\">\n");
     RecordWalker walker(source);
     for (const ScannedRecord& record : records) {
@@ -131,18 +122,14 @@ QString WriteGallery(Recordset& source, const std::vector<ScannedRecord>& record
             imageSource = "data:" + shown->mimeType + ";base64," + shown->bytes.toBase64();
         } else if (shown) {
             const QString fileName = QStringLiteral("thumb%1.%2").arg(record.key).arg(shown->extension);
-            // Plain writes: the page, written last and whole, is what makes the gallery.
-            QFile thumbnail(folder.filePath(fileName));
-            if (!thumbnail.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                CannotWrite(thumbnail.fileName(), thumbnail.errorString());
-            WriteBytes(thumbnail, thumbnail.fileName(), shown->bytes);
+            // Not synced one by one: the page, written last and whole, is what makes the gallery.
+            WriteOutputFile(folder.filePath(fileName), shown->bytes, OutputFile::Sync::Later);
             imageSource = fileName.toUtf8();
         }
-        WriteBytes(page, pagePath, Figure(record, imageSource, shown));
+        page.Write(Figure(record, imageSource, shown));
     }
-    WriteBytes(page, pagePath, "</div>\n</body>\n</html>\n");
-    if (!page.commit())
-        CannotWrite(pagePath, page.errorString());
+    page.Write("</div>\n</body>\n</html>\n");
+    page.Commit();
     return pagePath;
 }
 

@@ -3,6 +3,7 @@
 // MaxPageHeight, so that each page opens in any viewer.
 #include "ContactSheet.h"
 #include "NameText.h"
+#include "OutputFile.h"
 
 #include "LumidexError.h"
 #include "PictureSource.h"
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -119,16 +119,12 @@ QString PagePath(const QString& output, int page, int pages)
 void WritePage(const QImage& page, const QString& path)
 {
     const QByteArray format = QFileInfo(path).suffix().toLower() == QLatin1String("png") ? "png" : "jpeg";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(0, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QImageWriter writer(&file, format);
+    OutputFile file(path);
+    QImageWriter writer(&file.Device(), format);
     writer.setQuality(format == "png" ? PngQuality : JpegQuality);
-    if (!writer.write(page) || !file.commit())
-        throw Error(0, QStringLiteral("cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(path), writer.error() != QImageWriter::UnknownError
-                                                                     ? writer.errorString()
-                                                                     : file.errorString()));
+    if (!writer.write(page))
+        file.Fail(writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.Device().errorString());
+    file.Commit();
 }
 
 // One page's work: its cells (records first .. first + thumbnails.size() - 1) and where it goes.

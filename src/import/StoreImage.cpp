@@ -10,6 +10,7 @@
 #include "frmDataBase.h"
 
 #include "CatalogueRecords.h"
+#include "EngineError.h"
 #include "ThumbnailRules.h"
 #include "WaitCursor.h"
 
@@ -120,10 +121,15 @@ void frmDataBase::cmdStore_Click()
         ShowDatabaseInfo();
         timer.Step("find and show");
     } catch (const Error& error) {
-        MsgBox(stored ? QStringLiteral("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
-                            .arg(error.Description())
-                      : NotStoredMessage(error.Description()));
-        if (stored) {
+        // A server gone while it committed may have kept the record: shown afresh, as stored.
+        const bool maybeStored = error.Number() == EngineErrorNumber::CommitUnknown;
+        if (maybeStored)
+            MsgBox(QStringLiteral("The thumbnail may have been stored.\n\n%1").arg(error.Description()));
+        else
+            MsgBox(stored ? QStringLiteral("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
+                                .arg(error.Description())
+                          : NotStoredMessage(error.Description()));
+        if (stored || maybeStored) {
             // Open the catalogue afresh. Quietly: the message above gave the one cause, which a
             // failed reopening would repeat.
             RecoverAfterFailure(true);

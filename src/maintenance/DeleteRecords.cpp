@@ -3,9 +3,12 @@
 // record source is emptied the catalogue is opened again, showing whatever the table still holds.
 //
 // Delete All runs its deletes in one transaction: it removes every record or, on a failure or a
-// crash, none. When the record source is the whole table the engine deletes by set.
+// crash, none. When the record source is the whole table the engine deletes by set. A server
+// that goes away while it commits leaves the outcome unknown: the message says so, and the
+// catalogue opened again shows it.
 #include "frmDataBase.h"
 
+#include "EngineError.h"
 #include "WaitCursor.h"
 
 #include <QImage>
@@ -20,6 +23,13 @@ void frmDataBase::cmdDelete_Click()
     try {
         rsImages->Delete();
     } catch (const Error& error) {
+        if (error.Number() == EngineErrorNumber::CommitUnknown) {
+            // The server went away as it committed: the catalogue, opened again, shows whether
+            // the record is gone.
+            MsgBox(QStringLiteral("The record may have been deleted.\n\n%1").arg(error.Description()));
+            RecoverAfterFailure(true);
+            return;
+        }
         // The delete is its own transaction: the record and the window are as they were.
         MsgBox(QStringLiteral("The record was not deleted.\n\n%1").arg(error.Description()));
         return;
@@ -53,7 +63,10 @@ void frmDataBase::cmdDeleteAll_Click()
         lCurrentRecord = 0;
         transaction.Commit();
     } catch (const Error& error) {
-        MsgBox(QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1").arg(error.Description()));
+        MsgBox((error.Number() == EngineErrorNumber::CommitUnknown
+                    ? QStringLiteral("Delete All may have deleted the records.\n\n%1")
+                    : QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1"))
+                   .arg(error.Description()));
         // Once deletes began, the record source lost keys the rollback took back: show what the
         // catalogue holds. Quietly: the message above gave the one cause, which a failed
         // reopening would repeat. Refused at the start (the catalogue busy or damaged), the

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -277,6 +278,62 @@ bool TestDatabase::ReplicaCaughtUp() const
         QThread::msleep(20);
     }
     return false;
+}
+
+OwnServer::OwnServer(Commits commits)
+{
+    QStringList environment{QStringLiteral("PG_TEST_REPLICA=no")};
+    if (commits == Commits::Durable)
+        environment << QStringLiteral("PG_TEST_CONF=synchronous_commit = on");
+    m_started = m_parent.isValid() && Run(QStringLiteral("start"), environment);
+}
+
+OwnServer::~OwnServer()
+{
+    if (m_started && !Run(QStringLiteral("stop")))
+        qWarning("cannot stop the test's own server in %s", qPrintable(Folder()));
+}
+
+QString OwnServer::Folder() const
+{
+    return m_parent.filePath(QStringLiteral("server"));
+}
+
+QString OwnServer::CatalogueUri(const QString& schema) const
+{
+    const QString failure = Sql(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+    if (!failure.isEmpty())
+        qFatal("cannot create the schema %s: %s", qPrintable(schema), qPrintable(failure));
+    return QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(Folder()).arg(PrimaryPort).arg(schema);
+}
+
+QString OwnServer::Sql(const QString& sql) const
+{
+    return lumidex::test::Run(
+        QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(Folder()).arg(PrimaryPort), sql);
+}
+
+bool OwnServer::Kill() const
+{
+    return Run(QStringLiteral("kill"));
+}
+
+bool OwnServer::Restart() const
+{
+    return Run(QStringLiteral("restart"));
+}
+
+bool OwnServer::Run(const QString& action, const QStringList& environment) const
+{
+    QProcess script;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1, -1));
+    script.setProcessEnvironment(variables);
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.setStandardOutputFile(QProcess::nullDevice());
+    script.start(QStringLiteral(LUMIDEX_PGSERVER_SCRIPT), {action, Folder()});
+    return script.waitForFinished(120'000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 QString CatalogueSql(const QString& uri, QString sql)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -52,6 +53,39 @@ public:
 private:
     QString m_name;
     QString m_schema;
+};
+
+// A server of the test's own, for a test that kills and restarts it (the run's shared server stays
+// up for the other tests): made as the shared one is, without the replica, and removed with all
+// it holds when the object goes. The shared server answers COMMIT before its log is written, for
+// speed, so a kill may lose commits it had confirmed; Commits::Durable asks for a server that
+// writes first (synchronous_commit = on), as a real one does.
+class OwnServer {
+public:
+    enum class Commits { Fast, Durable };
+    explicit OwnServer(Commits commits = Commits::Fast);
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    ~OwnServer();
+
+    bool Started() const { return m_started; }
+    // The socket folder: host= of an address.
+    QString Folder() const;
+    // The catalogue address of schema `schema` of database postgres, as the superuser; the
+    // schema is made when missing.
+    QString CatalogueUri(const QString& schema) const;
+    // Runs `sql` on the database postgres as the superuser; the error, empty on success.
+    [[nodiscard]] QString Sql(const QString& sql) const;
+    // Ends the server at once, as a crash does (pg_ctl stop -m immediate).
+    [[nodiscard]] bool Kill() const;
+    // Starts the killed server again on the data it left.
+    [[nodiscard]] bool Restart() const;
+
+private:
+    bool Run(const QString& action, const QStringList& environment = {}) const;
+
+    QTemporaryDir m_parent;
+    bool m_started = false;
 };
 
 // The store a test program's catalogues go to in this run: files, or with LUMIDEX_TEST_STORE=server

@@ -2,7 +2,8 @@
 // checked pixel by pixel (each cell holds its record's thumbnail, in record order, captioned, and
 // pages split past the size limit), and the gallery page is opened in a real headless Chromium:
 // every thumbnail is decoded and shown, hostile names show as text, no stored name becomes a
-// file name, and no script or event handler reaches the page.
+// file name, and no script or event handler reaches the page. The files of `sheet` and `export`
+// replace a link planted at their names instead of writing where it points.
 #include "CatalogueConditions.h"
 #include "ToolRun.h"
 
@@ -17,6 +18,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace lumidex::test;
 
@@ -128,6 +131,8 @@ private slots:
     void refusesBadArgumentsAndWritesNothing_data();
     void refusesBadArgumentsAndWritesNothing();
     void helpNamesEveryKindOfSheet();
+    void outputsReplaceSymlinksNeverFollowThem_data();
+    void outputsReplaceSymlinksNeverFollowThem();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -348,6 +353,59 @@ void tst_tool_sheet::helpNamesEveryKindOfSheet()
                               "OUTPUT.png or OUTPUT.jpg", "OUTPUT-1.png", "OUTPUT.html", "index.html", "no picture is read"})
         QVERIFY2(run.out.contains(words), qPrintable(run.out));
     QVERIFY(RunTool({"--help"}).out.contains("  sheet FILE OUTPUT"));
+}
+
+void tst_tool_sheet::outputsReplaceSymlinksNeverFollowThem_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // after the catalogue
+    QTest::addColumn<QString>("planted");        // the name a link is planted at
+    QTest::addColumn<QString>("link");           // symlink, dangling symlink or hard link
+
+    const struct {
+        const char* row;
+        QStringList arguments;
+        QString planted;
+    } outputs[] = {
+        {"gallery thumbnail", {"sheet", "out"}, "out/thumb1.png"},
+        {"gallery index.html", {"sheet", "out"}, "out/index.html"},
+        {"picture page", {"sheet", "out/s.png"}, "out/s.png"},
+        {"one-file gallery", {"sheet", "out/g.html"}, "out/g.html"},
+        {"exported thumbnail", {"export", "out"}, "out/1-plain-100.png"},
+    };
+    for (const auto& output : outputs) {
+        for (const char* link : {"symlink", "dangling symlink", "hard link"})
+            QTest::addRow("%s, %s", output.row, link) << output.arguments << output.planted << QString::fromLatin1(link);
+    }
+}
+
+void tst_tool_sheet::outputsReplaceSymlinksNeverFollowThem()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, planted);
+    QFETCH(QString, link);
+
+    const QString catalogue = MakeCatalogue(path("c.mdb"), RecordsOf({{"/p/plain.jpg", QColor(20, 200, 200), {40, 30}}}, 100));
+    QVERIFY(QDir().mkpath(path("out")) && QDir().mkpath(path("elsewhere")));
+    const QString target = path("elsewhere/precious.txt");
+    const QByteArray precious("not to be overwritten\n");
+    const bool dangling = link == "dangling symlink";
+    if (!dangling)
+        QVERIFY(WriteBytes(target, precious));
+    if (link == "hard link")
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path(planted)).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, path(planted)));
+
+    const ToolRun run = RunTool({arguments.at(0), catalogue, path(arguments.at(1))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+    if (dangling)
+        QVERIFY2(!QFileInfo::exists(target), "the dangling symlink's target was made");
+    else
+        QCOMPARE(FileBytes(target), precious);
+    const QFileInfo written(path(planted));
+    QVERIFY2(!written.isSymLink() && written.isFile() && written.size() > 0, qPrintable(planted));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(path("out")).entryList({".*.tmp"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_MAIN(tst_tool_sheet)

@@ -1,7 +1,9 @@
 // The window on a catalogue on the test run's PostgreSQL server: File, Open Server Catalogue...
 // through the prompt, a password that never shows, every way an opening fails (one message
 // naming server and database, the window as before), a role that may only read, the read-only
-// standby, and a server that drops the connection between two commands.
+// standby, a server that drops the connection between two commands, and a server that goes
+// away right after it committed a change, before the window heard.
+#include "CommitCutter.h"
 #include "TestServer.h"
 #include "WindowHarness.h"
 
@@ -100,6 +102,8 @@ private slots:
     void droppedConnectionCostsOneMessage();
     void storeDeleteAndCompactOnTheServer();
     void diskFullOnTheServer();
+    void serverGoneAfterItCommitted_data();
+    void serverGoneAfterItCommitted();
 };
 
 void WindowServerTest::opensFromTheMenuAndHidesThePassword()
@@ -328,6 +332,74 @@ void WindowServerTest::diskFullOnTheServer()
     harness.click("cmdMoveLast");
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(harness.window().CurrentRecord(), 3);
+}
+
+void WindowServerTest::serverGoneAfterItCommitted_data()
+{
+    QTest::addColumn<CommitCutter::Moment>("moment");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("said");    // what the message says
+    QTest::addColumn<QStringList>("unsaid");  // what it must not say
+    QTest::addColumn<int>("recordsAfter");    // what the server holds when it is back
+
+    const auto committed = CommitCutter::Moment::AfterCommit;
+    const auto writing = CommitCutter::Moment::AtWrite;
+    const QString unknown = QStringLiteral("whether the change was kept is not known. Opening the catalogue again "
+                                           "shows what it holds.");
+    const QString incomplete = QStringLiteral("the command did not complete");
+    QTest::newRow("Delete All, committed") << committed << "cmdDeleteAll"
+                                           << QStringList{"Delete All may have deleted the records.", unknown}
+                                           << QStringList{"nothing was deleted", incomplete} << 0;
+    QTest::newRow("Delete, committed") << committed << "cmdDelete" << QStringList{"The record may have been deleted.", unknown}
+                                       << QStringList{"was not deleted", incomplete} << 2;
+    QTest::newRow("Store, committed") << committed << "cmdStore" << QStringList{"The thumbnail may have been stored.", unknown}
+                                      << QStringList{"was not stored", incomplete} << 4;
+    // Gone before a COMMIT was sent: nothing changed, and the messages say so as before.
+    QTest::newRow("Delete All, not committed") << writing << "cmdDeleteAll"
+                                               << QStringList{"Delete All failed, and nothing was deleted.", incomplete}
+                                               << QStringList{unknown} << 3;
+    QTest::newRow("Delete, not committed") << writing << "cmdDelete" << QStringList{"The record was not deleted.", incomplete}
+                                           << QStringList{unknown} << 3;
+    QTest::newRow("Store, not committed") << writing << "cmdStore" << QStringList{"The thumbnail was not stored.", incomplete}
+                                          << QStringList{unknown} << 3;
+}
+
+void WindowServerTest::serverGoneAfterItCommitted()
+{
+    QFETCH(CommitCutter::Moment, moment);
+    QFETCH(QString, button);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, unsaid);
+    QFETCH(int, recordsAfter);
+
+    const OwnServer server(OwnServer::Commits::Durable);
+    QVERIFY(server.Started());
+    CommitCutter cutter(server);
+    QVERIFY(cutter.Listening());
+    const QString uri = cutter.Uri(QStringLiteral("gone"));
+    MakeCatalogue(uri, NumberedRecords(3));
+    const QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("new.jpg"));
+    WritePicture(picture, QSize(160, 120), "jpg");
+    WindowHarness harness;
+    OpenServer(harness, uri);
+    harness.choosePicture(picture);
+    QCOMPARE(Messages(harness), QString());
+
+    cutter.Arm(moment);
+    harness.click(qPrintable(button));
+    QVERIFY(cutter.HasCut());
+    const QString message = Messages(harness);
+    QVERIFY2(message.startsWith(said.first()) && !message.contains(u" | "), qPrintable(message));
+    for (const QString& words : said)
+        QVERIFY2(message.contains(words), qPrintable(message));
+    for (const QString& words : unsaid)
+        QVERIFY2(!message.contains(words), qPrintable(message));
+
+    QVERIFY(server.Restart());
+    OpenServer(harness, uri);
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.window().TotalRecords(), recordsAfter);
 }
 
 QTEST_MAIN(WindowServerTest)

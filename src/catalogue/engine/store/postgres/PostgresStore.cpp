@@ -399,13 +399,29 @@ void PostgresStore::Commit()
     // with the COMMIT, in one round trip, since a failure among them fails it too.
     if (std::find(m_mustChange.begin(), m_mustChange.end(), true) != m_mustChange.end())
         Flush();
-    if (m_connection.Queued() > 0) {
-        Send("COMMIT");
-        Flush();
-    } else {
-        m_connection.Run("COMMIT", Access::Write);
-    }
+    SendCommit();
     m_transaction = false;
+}
+
+void PostgresStore::SendCommit()
+{
+    try {
+        if (m_connection.Queued() > 0) {
+            Send("COMMIT");
+            Flush();
+        } else {
+            m_connection.Run("COMMIT", Access::Write);
+        }
+    } catch (const EngineError& error) {
+        // The server may have committed and then gone before its answer came: only a new
+        // look at the catalogue tells, and the message must not say that nothing changed.
+        if (error.Number() != ServerUnavailable)
+            throw;
+        Raise(CommitUnknown, QStringLiteral("The connection to %1 was lost while a change was being committed, so "
+                                            "whether the change was kept is not known. Opening the catalogue again "
+                                            "shows what it holds.")
+                                 .arg(Describe()));
+    }
 }
 
 void PostgresStore::Rollback() noexcept
@@ -453,7 +469,7 @@ void PostgresStore::ReleaseScope()
     Flush();
     if (m_connection.TransactionFailed())
         Raise(DiskError, QStringLiteral("A change to %1 failed, so it was not kept.").arg(Describe()));
-    m_connection.Run("COMMIT", Access::Write);
+    SendCommit();
     m_scopes.pop_back();
 }
 

@@ -76,6 +76,8 @@ private:
     // Sends the innermost scope's savepoint ahead of a write that needs one.
     void NeedSavepoint();
     void StartTransaction();
+    // Commits what was sent and run; the connection lost on the way raises CommitUnknown.
+    void SendCommit();
     void EndTransaction(const char* how) noexcept;
     [[noreturn]] void RaiseStandby() const;
     [[noreturn]] void RaiseDeleted() const;
