@@ -81,6 +81,8 @@ private slots:
     void writeScopesNest();
     void checkReports_data();
     void checkReports();
+    void lookAlikeSchemasAreRefused_data() { LookAlikeSchemaRows(); }
+    void lookAlikeSchemasAreRefused();
     void sizeAndCompact();
     void concurrentStoresOfOneKeyLeaveOne();
     void removalsInOneTransaction_data();
@@ -512,6 +514,39 @@ void TestServerStore::checkReports()
         all += u' ' + item.details.join(u' ');
     QVERIFY2(int(report.verdict) == verdict, qPrintable(all));
     QVERIFY2(all.contains(finding), qPrintable(all));
+}
+
+// A schema that only looks like a catalogue is named by its first difference and refused for
+// opening, and a store opened before another program changed it refuses to write.
+void TestServerStore::lookAlikeSchemasAreRefused()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, damage);
+    QFETCH(QString, difference);
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore opened(database.Uri());
+    {
+        WriteScope scope(opened);
+        opened.Insert(Record("/p/a.jpg", 100));
+        scope.Release();
+    }
+    QCOMPARE(MakeLookAlike(database, damage), QString());
+
+    const CheckReport report = Check(database.Uri());
+    QCOMPARE(int(report.verdict), int(Verdict::NotACatalogue));
+    QVERIFY2(report.reason.contains(difference), qPrintable(report.reason));
+    const auto refused = Raised([&] { PostgresStore{database.Uri()}; });
+    QVERIFY(refused);
+    QCOMPARE(refused->Number(), NotACatalogue);
+    QVERIFY2(refused->Description().contains(u"not in the Lumidex catalogue format: ")
+                 && refused->Description().contains(difference),
+             qPrintable(refused->Description()));
+    QVERIFY_RAISES(opened.BeginWrite(), NotACatalogue);
+    QVERIFY_RAISES(WriteScope{opened}, NotACatalogue);
+    QVERIFY(!opened.InTransaction());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("1"));
+    QCOMPARE(RecordsElsewhere(database), QStringLiteral("1"));
 }
 
 void TestServerStore::sizeAndCompact()

@@ -99,6 +99,8 @@ private slots:
     void standbyBrowses();
     void droppedConnectionCostsOneMessage();
     void storeDeleteAndCompactOnTheServer();
+    void lookAlikeRefusesDeleteAll_data() { LookAlikeSchemaRows(); }
+    void lookAlikeRefusesDeleteAll();
     void diskFullOnTheServer();
 };
 
@@ -283,6 +285,29 @@ void WindowServerTest::storeDeleteAndCompactOnTheServer()
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));
     QCOMPARE(WindowState(harness), QStringLiteral("0/0 000000"));
+}
+
+// Another program turns the open catalogue into a look-alike: Delete All deletes nothing, here
+// or elsewhere, and says why; opening it again is refused the same way.
+void WindowServerTest::lookAlikeRefusesDeleteAll()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, difference);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3));
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(MakeLookAlike(database, damage), QString());
+
+    harness.click("cmdDeleteAll");
+    const QString refusal = Messages(harness);
+    QVERIFY2(refusal.contains(u"not in the Lumidex catalogue format") && refusal.contains(difference), qPrintable(refusal));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("3"));
+    QCOMPARE(RecordsElsewhere(database), QStringLiteral("3"));
+    OpenServer(harness, database.Uri());
+    const QString reopened = Messages(harness);
+    QVERIFY2(reopened.contains(difference) && !reopened.contains(u" | "), qPrintable(reopened));
 }
 
 void WindowServerTest::diskFullOnTheServer()

@@ -407,15 +407,16 @@ Result PgConnection::Exec(const QByteArray& sql, const Params& params, Access ac
     return result;
 }
 
-void PgConnection::Run(const QByteArray& sql, Access access)
+Result PgConnection::Run(const QByteArray& sql, Access access)
 {
     if (m_queued > 0)
         Drain();
     ++m_roundTrips;
-    const Result result(PQexec(m_connection.get(), sql.constData()));
+    Result result(PQexec(m_connection.get(), sql.constData()));
     const ExecStatusType status = PQresultStatus(result.Raw());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         Fail(result.Raw(), access);
+    return result;
 }
 
 void PgConnection::Fail(const pg_result* result, Access access) const

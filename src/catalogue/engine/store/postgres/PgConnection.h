@@ -79,8 +79,9 @@ public:
 
     Result Exec(const QByteArray& sql, const Params& params = {}, Access access = Access::Read,
                 bool binaryResult = false);
-    // Several statements without parameters in one round trip (BEGIN, COMMIT, VACUUM, DDL).
-    void Run(const QByteArray& sql, Access access = Access::Read);
+    // Several statements without parameters in one round trip (BEGIN, COMMIT, VACUUM, DDL); the
+    // answer of the last one.
+    Result Run(const QByteArray& sql, Access access = Access::Read);
 
     // Sends a statement without waiting for its answer (libpq's pipeline mode), so that a run of
     // them costs one round trip instead of one each. Drain() waits for every answer and returns
