@@ -71,12 +71,13 @@ QString AdminUri()
     return ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"));
 }
 
-// The test program's database, made on first use and dropped when the program ends.
+// A database of the test program's own, made on first use and dropped when the program ends.
 class ProgramDatabase {
 public:
-    ProgramDatabase() : m_name(QStringLiteral("t_%1_%2").arg(ProgramName()).arg(QCoreApplication::applicationPid()))
+    explicit ProgramDatabase(const QString& suffix = {}, const QString& options = QStringLiteral("STRATEGY FILE_COPY"))
+        : m_name(QStringLiteral("t_%1_%2%3").arg(ProgramName()).arg(QCoreApplication::applicationPid()).arg(suffix))
     {
-        const QString failure = Run(AdminUri(), QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(m_name));
+        const QString failure = Run(AdminUri(), QStringLiteral("CREATE DATABASE \"%1\" %2").arg(m_name, options));
         if (!failure.isEmpty())
             qFatal("cannot create the test database %s: %s", qPrintable(m_name), qPrintable(failure));
     }
@@ -95,6 +96,13 @@ private:
 const QString& ProgramDatabaseName()
 {
     static const ProgramDatabase database;
+    return database.Name();
+}
+
+const QString& Latin1DatabaseName()
+{
+    static const ProgramDatabase database(QStringLiteral("_latin1"),
+                                          QStringLiteral("ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"));
     return database.Name();
 }
 
@@ -209,6 +217,11 @@ std::vector<FixtureRecord> ReadServerRecords(const QString& uri)
         records.push_back(record);
     }
     return records;
+}
+
+QString Latin1DatabaseUri(const QString& extra)
+{
+    return ServerUri(Latin1DatabaseName(), extra.isEmpty() ? QStringLiteral("user=postgres") : QStringLiteral("user=postgres&") + extra);
 }
 
 QString TestServerFolder()

@@ -24,6 +24,7 @@ private slots:
     void newAddListCheck();
     void newRefusesASchemaInUse_data();
     void newRefusesASchemaInUse();
+    void nonUtf8DatabaseIsRefused();
     void checkCallsAnInterruptedCopyIncomplete();
     void lookAlikeSchemas_data() { LookAlikeSchemaRows(); }
     void lookAlikeSchemas();
@@ -82,6 +83,21 @@ void ToolServerTest::newRefusesASchemaInUse()
     QCOMPARE(database.Value("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE "
                             "relnamespace = current_schema()::regnamespace"),
              before);
+}
+
+void ToolServerTest::nonUtf8DatabaseIsRefused()
+{
+    const QTemporaryDir folder;
+    WritePicture(folder.filePath(QStringLiteral("new.jpg")), QSize(120, 90));
+    for (const QStringList& command : {QStringList{QStringLiteral("new")}, QStringList{QStringLiteral("list")},
+                                       QStringList{QStringLiteral("check")}, QStringList{QStringLiteral("add")}}) {
+        QStringList arguments = command;
+        arguments << Latin1DatabaseUri();
+        if (command.front() == u"add")
+            arguments << folder.path();
+        const ToolRun run = RunTool(arguments);
+        QVERIFY2(run.exitCode != 0 && run.All().contains(u"needs a UTF-8 database"), qPrintable(run.All()));
+    }
 }
 
 void ToolServerTest::checkCallsAnInterruptedCopyIncomplete()

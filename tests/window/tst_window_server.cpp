@@ -95,6 +95,7 @@ private slots:
     void cancelAndNotAnAddress();
     void failedOpeningKeepsTheCatalogueBefore_data();
     void failedOpeningKeepsTheCatalogueBefore();
+    void nonUtf8DatabaseIsRefused();
     void viewerMayOnlyBrowse();
     void standbyBrowses();
     void droppedConnectionCostsOneMessage();
@@ -194,6 +195,15 @@ void WindowServerTest::failedOpeningKeepsTheCatalogueBefore()
     QVERIFY2(!messages[0].text.contains(u"secret"), qPrintable(messages[0].text));
     QCOMPARE(harness.window().DatabaseName(), database.Uri());
     QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
+}
+
+void WindowServerTest::nonUtf8DatabaseIsRefused()
+{
+    WindowHarness harness;
+    OpenServer(harness, Latin1DatabaseUri());
+    const QString shown = Messages(harness);
+    QVERIFY2(shown.contains(u"needs a UTF-8 database") && !shown.contains(u" | "), qPrintable(shown));
+    QCOMPARE(harness.window().TotalRecords(), 0);
 }
 
 void WindowServerTest::viewerMayOnlyBrowse()
