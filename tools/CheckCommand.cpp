@@ -17,8 +17,10 @@ const CommandHelp Help{
     QStringLiteral(
         "Checks that FILE is a sound catalogue: SQLite's integrity check of every page, then the\n"
         "catalogue format (application id, tables and columns, every other schema object such as\n"
-        "an index, trigger, view or table, format version). Opens FILE read-only and never\n"
-        "changes it. Exit status 0 for a sound catalogue, 1 otherwise.\n"
+        "an index, trigger, view or table, format version). A catalogue on a server is checked\n"
+        "the same way: its tables with their columns, types, defaults, keys and indexes, and no\n"
+        "other relation in its schema, no trigger, rule or policy on its tables. Opens FILE\n"
+        "read-only and never changes it. Exit status 0 for a sound catalogue, 1 otherwise.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};

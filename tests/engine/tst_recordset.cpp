@@ -459,8 +459,13 @@ void tst_Recordset::failedUpdateStaysPendingAndWritesNothing()
     Database db = DBEngine().OpenDatabase(path);
     Recordset rs = db.OpenRecordset("Select * from tblImages");
     // Another program's trigger, added while the catalogue is open (opening refuses a file that
-    // has one), makes the thumbnail write fail after the record row went in.
-    Raw(path, "CREATE TRIGGER fail BEFORE INSERT ON tblThumbnails BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    // has one), makes the thumbnail write fail after the record row went in. A server refuses
+    // every write to a schema with another program's trigger, so there another program sets the
+    // identity back onto the records' IDs: each insert fails on its key.
+    if (OnServer())
+        Raw(path, "SELECT setval('\"tblImages_ID_seq\"', 1, false)");
+    else
+        Raw(path, "CREATE TRIGGER fail BEFORE INSERT ON tblThumbnails BEGIN SELECT RAISE(ABORT, 'injected'); END");
     rs.AddNew();
     QVERIFY_RAISES(rs.Update(), FieldRequired);  // no ImageName
     rs.SetFieldValue("ImageName", "/half/written.jpg");
@@ -587,10 +592,13 @@ void tst_Recordset::deleteAll()
     bool deleteFailed = false;
     {
         std::optional<Transaction> transaction;
-        if (inTransaction)
-            transaction.emplace(rs);
-        // A server store may check removals sent ahead only when the transaction commits.
-        auto failure = Raised([&] { rs.DeleteAll(); });
+        // A server store may check removals sent ahead only when the transaction commits; it
+        // refuses another program's trigger when the transaction begins.
+        auto failure = Raised([&] {
+            if (inTransaction)
+                transaction.emplace(rs);
+            rs.DeleteAll();
+        });
         deleteFailed = failure.has_value();
         if (transaction && !failure)
             failure = Raised([&] { transaction->Commit(); });

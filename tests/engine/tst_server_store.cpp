@@ -66,6 +66,9 @@ private slots:
     void openFailures_data();
     void openFailures();
     void newOnlyInEmptySchema();
+    void nonUtf8DatabaseIsRefused();
+    void clientEncodingStaysUtf8_data();
+    void clientEncodingStaysUtf8();
     void notACatalogueIsLeftAlone_data();
     void notACatalogueIsLeftAlone();
     void refusalNamesAMarkedSchemaAsItIs();
@@ -81,6 +84,8 @@ private slots:
     void writeScopesNest();
     void checkReports_data();
     void checkReports();
+    void lookAlikeSchemasAreRefused_data() { LookAlikeSchemaRows(); }
+    void lookAlikeSchemasAreRefused();
     void sizeAndCompact();
     void concurrentStoresOfOneKeyLeaveOne();
     void removalsInOneTransaction_data();
@@ -195,6 +200,49 @@ void TestServerStore::newOnlyInEmptySchema()
     Create(ServerUri(database.Name(), "user=postgres&options=-csearch_path%3Dother"));
     QCOMPARE(database.Value("SELECT count(*) FROM other.\"tblCatalogue\""), QStringLiteral("1"));
     QCOMPARE(database.Sql("DROP SCHEMA \"Team's \"\"pics\"\"\", busy, other CASCADE"), QString());
+}
+
+// A catalogue's names are UTF-8: a database of another encoding is refused before anything is
+// made or read in it, saying why.
+void TestServerStore::nonUtf8DatabaseIsRefused()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    const QString uri = Latin1DatabaseUri();
+    const std::vector<std::function<void()>> actions{[&] { Create(uri); }, [&] { PostgresStore{uri}; },
+                                                     [&] { Check(uri); }};
+    for (const auto& action : actions) {
+        const auto raised = Raised(action);
+        QVERIFY(raised);
+        QCOMPARE(raised->Number(), NotACatalogue);
+        QVERIFY2(raised->Description().contains(u"LATIN1") && raised->Description().contains(u"needs a UTF-8 database"),
+                 qPrintable(raised->Description()));
+    }
+}
+
+// An address that asks for another client encoding still talks UTF-8 with the server.
+void TestServerStore::clientEncodingStaysUtf8_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::newRow("client_encoding") << "client_encoding=LATIN1";
+    QTest::newRow("options") << "options=-cclient_encoding%3DLATIN1";
+}
+
+void TestServerStore::clientEncodingStaysUtf8()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, extra);
+    TestDatabase database;
+    Create(database.Uri());
+    const QString name = QStringLiteral("/p/\u65e5\u672c \u00e9\u20ac.jpg");
+    PostgresStore store(database.Uri(extra));
+    Key key = 0;
+    {
+        WriteScope scope(store);
+        key = store.Insert(Record(name, 100));
+        scope.Release();
+    }
+    QCOMPARE((*store.ReadRow(key))[0].toString(), name);
+    QCOMPARE(database.Value("SELECT \"ImageName\" FROM \"tblImages\""), name);
 }
 
 void TestServerStore::notACatalogueIsLeftAlone_data()
@@ -512,6 +560,39 @@ void TestServerStore::checkReports()
         all += u' ' + item.details.join(u' ');
     QVERIFY2(int(report.verdict) == verdict, qPrintable(all));
     QVERIFY2(all.contains(finding), qPrintable(all));
+}
+
+// A schema that only looks like a catalogue is named by its first difference and refused for
+// opening, and a store opened before another program changed it refuses to write.
+void TestServerStore::lookAlikeSchemasAreRefused()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, damage);
+    QFETCH(QString, difference);
+    TestDatabase database;
+    Create(database.Uri());
+    PostgresStore opened(database.Uri());
+    {
+        WriteScope scope(opened);
+        opened.Insert(Record("/p/a.jpg", 100));
+        scope.Release();
+    }
+    QCOMPARE(MakeLookAlike(database, damage), QString());
+
+    const CheckReport report = Check(database.Uri());
+    QCOMPARE(int(report.verdict), int(Verdict::NotACatalogue));
+    QVERIFY2(report.reason.contains(difference), qPrintable(report.reason));
+    const auto refused = Raised([&] { PostgresStore{database.Uri()}; });
+    QVERIFY(refused);
+    QCOMPARE(refused->Number(), NotACatalogue);
+    QVERIFY2(refused->Description().contains(u"not in the Lumidex catalogue format: ")
+                 && refused->Description().contains(difference),
+             qPrintable(refused->Description()));
+    QVERIFY_RAISES(opened.BeginWrite(), NotACatalogue);
+    QVERIFY_RAISES(WriteScope{opened}, NotACatalogue);
+    QVERIFY(!opened.InTransaction());
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("1"));
+    QCOMPARE(RecordsElsewhere(database), QStringLiteral("1"));
 }
 
 void TestServerStore::sizeAndCompact()

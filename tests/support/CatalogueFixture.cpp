@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -195,8 +196,13 @@ std::vector<FixtureRecord> ReadRecords(const QString& path)
 
 bool IntegrityOk(const QString& path)
 {
-    if (IsServer(path))
-        return DBEngine().Check(path).verdict == Verdict::Sound;
+    if (IsServer(path)) {
+        // The records alone, as the file's integrity check reads its pages alone: a trigger
+        // another program added makes a catalogue refused, not damaged.
+        const CheckReport report = DBEngine().Check(path);
+        return std::any_of(report.items.begin(), report.items.end(),
+                           [](const CheckItem& item) { return item.name == u"integrity" && item.passed; });
+    }
     const Db db = OpenRaw(path, SQLITE_OPEN_READONLY);
     const Stmt stmt = Prepare(db.get(), "PRAGMA integrity_check", path);
     return sqlite3_step(stmt.get()) == SQLITE_ROW

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <QUrlQuery>
+#include <QtTest>
 
 #include <libpq-fe.h>
 
@@ -71,12 +72,13 @@ QString AdminUri()
     return ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"));
 }
 
-// The test program's database, made on first use and dropped when the program ends.
+// A database of the test program's own, made on first use and dropped when the program ends.
 class ProgramDatabase {
 public:
-    ProgramDatabase() : m_name(QStringLiteral("t_%1_%2").arg(ProgramName()).arg(QCoreApplication::applicationPid()))
+    explicit ProgramDatabase(const QString& suffix = {}, const QString& options = QStringLiteral("STRATEGY FILE_COPY"))
+        : m_name(QStringLiteral("t_%1_%2%3").arg(ProgramName()).arg(QCoreApplication::applicationPid()).arg(suffix))
     {
-        const QString failure = Run(AdminUri(), QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(m_name));
+        const QString failure = Run(AdminUri(), QStringLiteral("CREATE DATABASE \"%1\" %2").arg(m_name, options));
         if (!failure.isEmpty())
             qFatal("cannot create the test database %s: %s", qPrintable(m_name), qPrintable(failure));
     }
@@ -95,6 +97,13 @@ private:
 const QString& ProgramDatabaseName()
 {
     static const ProgramDatabase database;
+    return database.Name();
+}
+
+const QString& Latin1DatabaseName()
+{
+    static const ProgramDatabase database(QStringLiteral("_latin1"),
+                                          QStringLiteral("ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"));
     return database.Name();
 }
 
@@ -209,6 +218,11 @@ std::vector<FixtureRecord> ReadServerRecords(const QString& uri)
         records.push_back(record);
     }
     return records;
+}
+
+QString Latin1DatabaseUri(const QString& extra)
+{
+    return ServerUri(Latin1DatabaseName(), extra.isEmpty() ? QStringLiteral("user=postgres") : QStringLiteral("user=postgres&") + extra);
 }
 
 QString TestServerFolder()
@@ -341,6 +355,55 @@ QString CatalogueSql(const QString& uri, QString sql)
     static const QRegularExpression names(QStringLiteral(
         "\\b(tblImages|tblThumbnails|ID|ImageName|ImageHeight|ImageWidth|ImageDate|ThumbnailDate|ThumbnailSize|ThumbnailImage)\\b"));
     return Run(LibpqUri(uri), sql.replace(names, QStringLiteral("\"\\1\"")));
+}
+
+void LookAlikeSchemaRows()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("difference");
+    QTest::newRow("a trigger rewriting names")
+        << "CREATE FUNCTION ELSEWHERE.rename() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.\"ImageName\" := 'x'; "
+           "RETURN NEW; END$$; CREATE TRIGGER rename BEFORE INSERT OR UPDATE ON \"tblImages\" FOR EACH ROW EXECUTE "
+           "FUNCTION ELSEWHERE.rename()"
+        << "trigger rename";
+    QTest::newRow("a rule keeping records") << "CREATE RULE keep AS ON DELETE TO \"tblImages\" DO INSTEAD NOTHING"
+                                            << "rule keep on tblImages";
+    QTest::newRow("another table") << "CREATE TABLE notes (x int)" << "notes (a table) is not part of the format";
+    QTest::newRow("thumbnail columns as text")
+        << "ALTER TABLE \"tblThumbnails\" ALTER \"ThumbnailImage\" TYPE text USING encode(\"ThumbnailImage\", 'base64'); "
+           "ALTER TABLE \"tblImages\" ALTER \"ThumbnailSize\" TYPE text"
+        << "tblImages declares \"ThumbnailSize\" text";
+    QTest::newRow("a view on another schema's table")
+        << "ALTER TABLE \"tblThumbnails\" DROP CONSTRAINT \"tblThumbnails_ID_fkey\"; DROP TABLE \"tblImages\"; "
+           "CREATE VIEW \"tblImages\" AS SELECT * FROM ELSEWHERE.\"tblImages\""
+        << "tblImages is a view, not a table";
+    QTest::newRow("an index dropped") << "DROP INDEX \"tblImages_ThumbnailSize\""
+                                      << "(\"ThumbnailSize\", \"ID\") on tblImages is missing";
+    QTest::newRow("a policy")
+        << "ALTER TABLE \"tblImages\" ENABLE ROW LEVEL SECURITY; CREATE POLICY hide ON \"tblImages\" USING (false)"
+        << "policy hide on tblImages";
+    QTest::newRow("a table of another schema inheriting")
+        << "CREATE TABLE ELSEWHERE.child () INHERITS (\"tblImages\")" << "_elsewhere.child inheriting on tblImages";
+    QTest::newRow("a cascade into another schema")
+        << "CREATE TABLE ELSEWHERE.linked (id bigint REFERENCES \"tblImages\" ON DELETE CASCADE)"
+        << "linked_id_fkey";
+    QTest::newRow("an unlogged table") << "ALTER TABLE \"tblThumbnails\" SET UNLOGGED"
+                                       << "tblThumbnails is an unlogged table, not a table";
+    QTest::newRow("the cascade disabled") << "ALTER TABLE \"tblImages\" DISABLE TRIGGER ALL"
+                                          << "enabled D on tblImages";
+}
+
+QString MakeLookAlike(const TestDatabase& database, const QString& damage)
+{
+    const QString elsewhere = database.Schema() + QStringLiteral("_elsewhere");
+    const QString made = database.Sql(QStringLiteral("CREATE SCHEMA %1; CREATE TABLE %1.\"tblImages\" AS SELECT * FROM \"tblImages\"")
+                                          .arg(elsewhere));
+    return made.isEmpty() ? database.Sql(QString(damage).replace(QStringLiteral("ELSEWHERE"), elsewhere)) : made;
+}
+
+QString RecordsElsewhere(const TestDatabase& database)
+{
+    return database.Value(QStringLiteral("SELECT count(*) FROM %1_elsewhere.\"tblImages\"").arg(database.Schema()));
 }
 
 bool TestStoreIsServer()

@@ -110,6 +110,19 @@ QString CatalogueLocation(const QString& folder, const QString& name);
 
 // A URI on the test server for a database of any name (to name one that does not exist).
 QString ServerUri(const QString& database, const QString& extra = {}, int port = PrimaryPort);
+// The URI of an empty database of the test program's own whose encoding is LATIN1, not UTF-8.
+QString Latin1DatabaseUri(const QString& extra = {});
+
+// Catalogues that only look like one, as the _data of a test: "damage", SQL the superuser runs in
+// a catalogue's schema, and "difference", what a check names first. ELSEWHERE in a damage is the
+// schema MakeLookAlike makes beside the catalogue, with a copy of its tblImages for a damage to
+// point at.
+void LookAlikeSchemaRows();
+// Makes ELSEWHERE beside the catalogue of `database` and runs `damage`; returns the error, empty
+// on success.
+[[nodiscard]] QString MakeLookAlike(const TestDatabase& database, const QString& damage);
+// How many records ELSEWHERE's copy of tblImages holds, as text.
+QString RecordsElsewhere(const TestDatabase& database);
 
 struct FixtureRecord;
 // The catalogue fixtures on a server, for a catalogue URI (schema= included): made by the

@@ -24,7 +24,10 @@ private slots:
     void newAddListCheck();
     void newRefusesASchemaInUse_data();
     void newRefusesASchemaInUse();
+    void nonUtf8DatabaseIsRefused();
     void checkCallsAnInterruptedCopyIncomplete();
+    void lookAlikeSchemas_data() { LookAlikeSchemaRows(); }
+    void lookAlikeSchemas();
     void fourAddsAtOnce();
 };
 
@@ -82,6 +85,21 @@ void ToolServerTest::newRefusesASchemaInUse()
              before);
 }
 
+void ToolServerTest::nonUtf8DatabaseIsRefused()
+{
+    const QTemporaryDir folder;
+    WritePicture(folder.filePath(QStringLiteral("new.jpg")), QSize(120, 90));
+    for (const QStringList& command : {QStringList{QStringLiteral("new")}, QStringList{QStringLiteral("list")},
+                                       QStringList{QStringLiteral("check")}, QStringList{QStringLiteral("add")}}) {
+        QStringList arguments = command;
+        arguments << Latin1DatabaseUri();
+        if (command.front() == u"add")
+            arguments << folder.path();
+        const ToolRun run = RunTool(arguments);
+        QVERIFY2(run.exitCode != 0 && run.All().contains(u"needs a UTF-8 database"), qPrintable(run.All()));
+    }
+}
+
 void ToolServerTest::checkCallsAnInterruptedCopyIncomplete()
 {
     TestDatabase database;
@@ -90,6 +108,29 @@ void ToolServerTest::checkCallsAnInterruptedCopyIncomplete()
     const ToolRun run = RunTool({QStringLiteral("check"), database.Uri()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(u"incomplete"), qPrintable(run.All()));
+}
+
+// `check` names the first way a look-alike differs from a catalogue; `add` writes nothing into it
+// and nothing elsewhere.
+void ToolServerTest::lookAlikeSchemas()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, difference);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    QCOMPARE(MakeLookAlike(database, damage), QString());
+    const QTemporaryDir folder;
+    WritePicture(folder.filePath(QStringLiteral("new.jpg")), QSize(120, 90));
+
+    const ToolRun checked = RunTool({QStringLiteral("check"), database.Uri()});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY2(checked.out.contains(u"NOT A CATALOGUE") && checked.out.contains(difference), qPrintable(checked.All()));
+    const ToolRun added = RunTool({QStringLiteral("add"), database.Uri(), folder.path()});
+    QVERIFY2(added.exitCode != 0, qPrintable(added.All()));
+    QVERIFY2(added.err.contains(u"not in the Lumidex catalogue format") && added.err.contains(difference),
+             qPrintable(added.All()));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("2"));
+    QCOMPARE(RecordsElsewhere(database), QStringLiteral("2"));
 }
 
 void ToolServerTest::fourAddsAtOnce()

@@ -97,10 +97,13 @@ private slots:
     void cancelAndNotAnAddress();
     void failedOpeningKeepsTheCatalogueBefore_data();
     void failedOpeningKeepsTheCatalogueBefore();
+    void nonUtf8DatabaseIsRefused();
     void viewerMayOnlyBrowse();
     void standbyBrowses();
     void droppedConnectionCostsOneMessage();
     void storeDeleteAndCompactOnTheServer();
+    void lookAlikeRefusesDeleteAll_data() { LookAlikeSchemaRows(); }
+    void lookAlikeRefusesDeleteAll();
     void diskFullOnTheServer();
     void serverGoneAfterItCommitted_data();
     void serverGoneAfterItCommitted();
@@ -198,6 +201,15 @@ void WindowServerTest::failedOpeningKeepsTheCatalogueBefore()
     QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
 }
 
+void WindowServerTest::nonUtf8DatabaseIsRefused()
+{
+    WindowHarness harness;
+    OpenServer(harness, Latin1DatabaseUri());
+    const QString shown = Messages(harness);
+    QVERIFY2(shown.contains(u"needs a UTF-8 database") && !shown.contains(u" | "), qPrintable(shown));
+    QCOMPARE(harness.window().TotalRecords(), 0);
+}
+
 void WindowServerTest::viewerMayOnlyBrowse()
 {
     TestDatabase database;
@@ -287,6 +299,29 @@ void WindowServerTest::storeDeleteAndCompactOnTheServer()
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("0"));
     QCOMPARE(WindowState(harness), QStringLiteral("0/0 000000"));
+}
+
+// Another program turns the open catalogue into a look-alike: Delete All deletes nothing, here
+// or elsewhere, and says why; opening it again is refused the same way.
+void WindowServerTest::lookAlikeRefusesDeleteAll()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, difference);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3));
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(MakeLookAlike(database, damage), QString());
+
+    harness.click("cmdDeleteAll");
+    const QString refusal = Messages(harness);
+    QVERIFY2(refusal.contains(u"not in the Lumidex catalogue format") && refusal.contains(difference), qPrintable(refusal));
+    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("3"));
+    QCOMPARE(RecordsElsewhere(database), QStringLiteral("3"));
+    OpenServer(harness, database.Uri());
+    const QString reopened = Messages(harness);
+    QVERIFY2(reopened.contains(difference) && !reopened.contains(u" | "), qPrintable(reopened));
 }
 
 void WindowServerTest::diskFullOnTheServer()

@@ -272,7 +272,24 @@ void PgConnection::Connect()
         FailConnect();
     // The server's notices (VACUUM's, a cascade's) are not for the person; libpq would print them.
     PQsetNoticeProcessor(m_connection.get(), [](void*, const char*) {}, nullptr);
+    RequireUtf8();
     SelectSchema();
+}
+
+void PgConnection::RequireUtf8()
+{
+    // A catalogue's names are UTF-8 text: a database of another encoding cannot hold every one of
+    // them (LATIN1 stops at the first it cannot), and SQL_ASCII keeps bytes it never checks.
+    const QString encoding = QString::fromUtf8(PQparameterStatus(m_connection.get(), "server_encoding"));
+    if (encoding != u"UTF8") {
+        Raise(NotACatalogue, QStringLiteral("The database '%1' on the server '%2' uses the encoding %3, but a Lumidex "
+                                            "catalogue needs a UTF-8 database (one created with ENCODING 'UTF8').")
+                                 .arg(m_database, m_server, encoding.isEmpty() ? QStringLiteral("unknown") : encoding));
+    }
+    // Asked for at connecting, but a setting of the address's own may have come after ours.
+    if (qstrcmp(PQparameterStatus(m_connection.get(), "client_encoding"), "UTF8") != 0
+        && PQsetClientEncoding(m_connection.get(), "UTF8") != 0)
+        Fail(nullptr, Access::Read);
 }
 
 void PgConnection::SelectSchema()
@@ -407,15 +424,16 @@ Result PgConnection::Exec(const QByteArray& sql, const Params& params, Access ac
     return result;
 }
 
-void PgConnection::Run(const QByteArray& sql, Access access)
+Result PgConnection::Run(const QByteArray& sql, Access access)
 {
     if (m_queued > 0)
         Drain();
     ++m_roundTrips;
-    const Result result(PQexec(m_connection.get(), sql.constData()));
+    Result result(PQexec(m_connection.get(), sql.constData()));
     const ExecStatusType status = PQresultStatus(result.Raw());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         Fail(result.Raw(), access);
+    return result;
 }
 
 void PgConnection::Fail(const pg_result* result, Access access) const

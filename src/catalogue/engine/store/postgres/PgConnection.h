@@ -71,7 +71,8 @@ private:
 class PgConnection {
 public:
     // Connects and makes the locator's schema (if any) the search path. Raises ServerUnavailable,
-    // LoginFailed or FileNotFound (no such database or schema), naming server and database.
+    // LoginFailed, FileNotFound (no such database or schema) or NotACatalogue (a database that is
+    // not UTF-8), naming server and database.
     explicit PgConnection(const ServerLocator& locator);
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -79,8 +80,9 @@ public:
 
     Result Exec(const QByteArray& sql, const Params& params = {}, Access access = Access::Read,
                 bool binaryResult = false);
-    // Several statements without parameters in one round trip (BEGIN, COMMIT, VACUUM, DDL).
-    void Run(const QByteArray& sql, Access access = Access::Read);
+    // Several statements without parameters in one round trip (BEGIN, COMMIT, VACUUM, DDL); the
+    // answer of the last one.
+    Result Run(const QByteArray& sql, Access access = Access::Read);
 
     // Sends a statement without waiting for its answer (libpq's pipeline mode), so that a run of
     // them costs one round trip instead of one each. Drain() waits for every answer and returns
@@ -110,6 +112,8 @@ public:
 
 private:
     void Connect();
+    // Raises NotACatalogue for a database whose encoding is not UTF-8; makes the client's UTF-8.
+    void RequireUtf8();
     void SelectSchema();
     [[noreturn]] void FailConnect() const;
 

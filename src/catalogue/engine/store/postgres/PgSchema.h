@@ -37,16 +37,29 @@ struct SchemaContents {
 };
 SchemaContents ReadSchemaContents(PgConnection& connection);
 
+// The statement that describes the schema with the object id `schemaId` as the server's own
+// catalogue holds it: its relations and their kinds, the columns with their types, collations,
+// defaults and storage, constraints, indexes, triggers, rules, policies, inheritance, and the
+// identity's sequence. It takes no parameters (the id is our own number), so it can travel in
+// one round trip with the statements that start a write.
+QByteArray ShapeSql(qint64 schemaId);
+// Raises NotACatalogue, naming the first difference, unless `shape` (the answer to ShapeSql)
+// describes what CreateCatalogueTables makes and nothing more. `named` is the catalogue as
+// messages name it.
+void RequireFormat(const Result& shape, const QString& named);
+
 // Raises NotACatalogue for a schema without the marker and both tables, FormatTooNew for a
-// newer format version. Changes nothing. `complete` is false for a copy still being made.
+// newer format version, NotACatalogue for a schema that differs from what CreateCatalogueTables
+// makes. Changes nothing. `complete` is false for a copy still being made.
 struct Marker {
     int formatVersion = 0;
     bool complete = true;
 };
 Marker CheckIsCatalogue(PgConnection& connection, const Tables& tables);
 
-// What a check finds in the connection's schema: the tables and their columns, the marker with
-// its format version, and whether a copy into it finished. Changes nothing; Unreadable with the
+// What a check finds in the connection's schema: the tables with their columns, keys and
+// indexes, every other object in it or on its tables, the marker with its format version, and
+// whether a copy into it finished. Changes nothing; Unreadable with the
 // reason when the user may not look.
 CheckReport CheckCatalogue(PgConnection& connection, const Tables& tables);
 

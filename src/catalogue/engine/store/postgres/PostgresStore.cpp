@@ -350,12 +350,16 @@ void PostgresStore::RemoveAll()
 void PostgresStore::StartTransaction()
 {
     Ready();
-    // One statement text, one round trip: both numbers are our own. READ WRITE makes a standby
-    // refuse at once, before anything else happens.
+    // One statement text, one round trip: the numbers are our own. READ WRITE makes a standby
+    // refuse at once, before anything else happens. The schema is described again under the
+    // lock, so that no write goes into one changed since it was opened (a trigger, a rule or a
+    // view put in by another program).
     try {
-        m_connection.Run("BEGIN READ WRITE; SELECT pg_advisory_xact_lock(" + QByteArray::number(LockClass) + ", "
-                             + QByteArray::number(static_cast<qint32>(m_connection.SchemaId())) + ")",
-                         Access::Write);
+        const Result shape = m_connection.Run("BEGIN READ WRITE; SELECT pg_advisory_xact_lock(" + QByteArray::number(LockClass)
+                                                  + ", " + QByteArray::number(static_cast<qint32>(m_connection.SchemaId()))
+                                                  + "); " + ShapeSql(m_connection.SchemaId()),
+                                              Access::Write);
+        RequireFormat(shape, Describe());
     } catch (const EngineError&) {
         if (m_connection.Broken())
             throw;
