@@ -202,6 +202,8 @@ void WindowServerTest::cancelAndNotAnAddress_data()
     QTest::newRow("cancel") << std::optional<QString>() << "";
     QTest::newRow("empty") << std::optional<QString>(QStringLiteral("  ")) << "";
     QTest::newRow("a path") << std::optional<QString>(QStringLiteral("/tmp/x.mdb")) << "is not the address";
+    QTest::newRow("misspelt scheme, password") << std::optional<QString>(QStringLiteral("postgresq://u:LEAK@h/db"))
+                                               << "is not the address";
 }
 
 void WindowServerTest::cancelAndNotAnAddress()
@@ -217,6 +219,7 @@ void WindowServerTest::cancelAndNotAnAddress()
     harness.control<QAction>("mnuFileOpenServer")->trigger();
     const QString shown = Messages(harness);
     QVERIFY2(message.isEmpty() ? shown.isEmpty() : shown.contains(message), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1StringView(SecretMark)), qPrintable(shown));
     QCOMPARE(WindowState(harness), before);
     QCOMPARE(harness.window().DatabaseName(), database.Uri());
 }
