@@ -7,6 +7,7 @@
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
+#include "Locator.h"
 
 #include <QFileInfo>
 
@@ -53,6 +54,14 @@ SheetKind KindOf(const QString& output)
     return SheetKind::Folder;
 }
 
+// A file's name; a server address whole in its shown form, since the text after its last '/'
+// is a database name and parameters, a password among them.
+QString PageTitle(const QString& catalogue)
+{
+    const Locator locator(catalogue);
+    return locator.GetKind() == Locator::Kind::Server ? locator.Shown() : QFileInfo(locator.Shown()).fileName();
+}
+
 int MakeSheet(const QString& file, const QString& output, const RecordSelection& selection, int columns)
 {
     const SheetKind kind = KindOf(output);
@@ -71,8 +80,7 @@ int MakeSheet(const QString& file, const QString& output, const RecordSelection&
             PrintOut(QStringLiteral("  ") + Quoted(page));
         return ExitOk;
     }
-    const QString page = WriteGallery(records, scanned, output, columns, kind == SheetKind::EmbeddedPage,
-                                      QFileInfo(file).fileName());
+    const QString page = WriteGallery(records, scanned, output, columns, kind == SheetKind::EmbeddedPage, PageTitle(file));
     PrintOut(QStringLiteral("Wrote %1 thumbnails to %2.").arg(qsizetype(scanned.size())).arg(Quoted(page)));
     return ExitOk;
 }

@@ -90,7 +90,7 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
     const QString locator = QFile::decodeName(argument);
     if (QFile::encodeName(locator) != argument) {
         ShowFailure(QStringLiteral("The catalogue's name is not valid text in this system's encoding, so it cannot be "
-                                   "opened:\r\n\r\n") + locator);
+                                   "opened:\r\n\r\n") + Locator(locator).Shown());
         return;
     }
     // A server's address passes as it is, and stays out of the dialog, since it may hold a

@@ -15,10 +15,10 @@ void frmDataBase::mnuFileOpenServer_Click()
         return;
     const Locator address(answer->trimmed());
     if (address.GetKind() != Locator::Kind::Server) {
-        MsgBox(QStringLiteral("'%1' is not the address of a catalogue on a server. An address reads "
+        // Not echoed: a misspelt scheme makes an address that no reading finds a password in.
+        MsgBox(QStringLiteral("That is not the address of a catalogue on a server. An address reads "
                               "postgresql://user@host:port/database, with ?schema=NAME for a catalogue in a schema of "
-                              "its own; use File, Open for a catalogue file.")
-                   .arg(address.Shown()));
+                              "its own; use File, Open for a catalogue file."));
         return;
     }
     m_lastServerAddress = address.Shown();

@@ -4,6 +4,7 @@
 // that may only read, the read-only replica, a statement timeout and a connection the server
 // drops. Each test has a database of its own.
 #include "EngineTestSupport.h"
+#include "Locator.h"
 #include "PostgresStore.h"
 #include "Query.h"
 #include "TestServer.h"
@@ -61,6 +62,8 @@ class TestServerStore : public QObject {
 private slots:
     void locatorHidesPassword_data();
     void locatorHidesPassword();
+    void shownFormHoldsNoSecret_data();
+    void shownFormHoldsNoSecret();
     void invalidLocator_data();
     void invalidLocator();
     void openFailures_data();
@@ -125,12 +128,60 @@ void TestServerStore::locatorHidesPassword()
         QVERIFY(!locator.Shown().contains(QLatin1StringView(secret)));
 }
 
+void TestServerStore::shownFormHoldsNoSecret_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("unencoded ? in the password") << "postgresql://bob:Qm?LEAK@/photos?host=/run/postgresql&schema=s"
+                                                 << "postgresql://bob@/photos?host=/run/postgresql&schema=s";
+    QTest::newRow("unencoded / in the password") << "postgresql://bob:Qm/LEAK@db.example.com/photos" << "postgresql://bob";
+    QTest::newRow("unencoded / after digits") << "postgresql://bob:12/LEAK@db.example.com/photos" << "postgresql://bob";
+    QTest::newRow("unencoded @ in the password") << "postgresql://bob:Qm@LEAK@db.example.com/photos" << "postgresql://";
+    QTest::newRow("percent-encoded key") << "postgresql://h/db?pass%77ord=LEAK&sslmode=disable"
+                                         << "postgresql://h/db?sslmode=disable";
+    QTest::newRow("key in capitals") << "postgresql://bob@h:5433/db?PASSWORD=LEAK" << "postgresql://h";
+    QTest::newRow("padded key") << "postgresql://h/db?password%20=LEAK" << "postgresql://h";
+    QTest::newRow("sslpassword") << "postgresql://h/db?sslpassword=LEAK&sslkey=/k/key" << "postgresql://h/db?sslkey=/k/key";
+    QTest::newRow("postgres:// scheme") << "postgres://bob:LEAK@h/db" << "postgres://bob@h/db";
+    QTest::newRow("two hosts, two ports") << "postgresql://bob:LEAK@h1:5432,h2:5433/db?target_session_attrs=read-write"
+                                          << "postgresql://bob@h1:5432,h2:5433/db?target_session_attrs=read-write";
+    QTest::newRow("two hosts, one port") << "postgresql://bob:LEAK@h1,h2/db?port=5433"
+                                         << "postgresql://bob@/db?host=h1,h2&port=5433";
+    QTest::newRow("two hosts, not readable") << "postgresql://bob:LEAK@h1:5432,[::1]/db?Password=LEAK"
+                                             << "postgresql://h1,[::1]";
+    QTest::newRow("NUL in the address") << QStringLiteral("postgresql://h/db") + QChar(0) + QStringLiteral("?password=LEAK")
+                                        << "postgresql://h";
+    QTest::newRow("keyword/value form") << "host=h password=LEAK dbname=db" << "dbname='db' host='h'";
+    QTest::newRow("keyword/value form in a folder") << "/home/me/host=/run/x sslpassword='LEAK' dbname=d"
+                                                    << "/home/me/dbname='d' host='/run/x'";
+    QTest::newRow("no secret: as given") << "postgresql:///db?port=5433&host=/run/x&user=u&schema=s"
+                                         << "postgresql:///db?port=5433&host=/run/x&user=u&schema=s";
+    QTest::newRow("a file") << "/home/me/photos=1.mdb" << "/home/me/photos=1.mdb";
+}
+
+void TestServerStore::shownFormHoldsNoSecret()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(Locator(address).Shown(), shown);
+    QVERIFY(!shown.contains(u"LEAK"));
+    QVERIFY(!shown.contains(u"Qm"));
+    // Shown once more, it stays as it is; an address libpq reads stays one that it reads.
+    QCOMPARE(Locator(shown).Shown(), shown);
+    if (IsServerLocator(address) && !Raised([&] { ServerLocator{address}; }))
+        QVERIFY(!Raised([&] { ServerLocator{shown}; }));
+}
+
 void TestServerStore::invalidLocator_data()
 {
     QTest::addColumn<QString>("uri");
     QTest::newRow("empty schema") << "postgresql://u:secret@h/db?schema=";
     QTest::newRow("unknown parameter") << "postgresql://u:secret@h/db?bogus=1";
     QTest::newRow("bad escape") << "postgresql://u:secret%zz@h/db";
+    QTest::newRow("unencoded / in the password") << "postgresql://u:12/secret@h/db";
+    QTest::newRow("key in capitals") << "postgresql://u@h/db?PASSWORD=secret";
+    QTest::newRow("padded key") << "postgresql://u@h/db?password%20=secret";
+    QTest::newRow("port that is no number") << "postgresql://u@h:secret/db";
 }
 
 void TestServerStore::invalidLocator()

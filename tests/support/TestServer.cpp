@@ -406,6 +406,51 @@ QString RecordsElsewhere(const TestDatabase& database)
     return database.Value(QStringLiteral("SELECT count(*) FROM %1_elsewhere.\"tblImages\"").arg(database.Schema()));
 }
 
+std::vector<AddressWithSecret> AddressesWithSecret()
+{
+    const QString socket = QStringLiteral("?host={folder}&port={port}");
+    return {
+        {"unencoded ? in the password", QStringLiteral("postgresql://{role}:Qm?LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), true},
+        {"unencoded / in the password", QStringLiteral("postgresql://{role}:Qm/LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), false},
+        {"unencoded @ in the password", QStringLiteral("postgresql://{role}:Qm@LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), false},
+        {"password parameter", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&password=Qm%3FLEAK&schema={schema}"), true},
+        {"percent-encoded key", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&pass%77ord=Qm%3FLEAK&schema={schema}"), true},
+        {"key in capitals", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&PASSWORD=Qm%3FLEAK&schema={schema}"), false},
+        {"padded key", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&password%20=Qm%3FLEAK&schema={schema}"), false},
+        {"sslpassword", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user=postgres&sslpassword=Qm%3FLEAK&schema={schema}"), true},
+        {"postgres:// scheme", QStringLiteral("postgres://{role}:Qm%3FLEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), true},
+        {"two socket folders", QStringLiteral("postgresql://{role}:Qm%3FLEAK@/{db}?host=/nonexistent-folder,{folder}&port={port},{port}&schema={schema}"), true},
+        {"two named hosts", QStringLiteral("postgresql://{role}:Qm%3FLEAK@127.0.0.2:1,127.0.0.1:1/{db}?schema={schema}"), false},
+        {"keyword/value form", QStringLiteral("host={folder} port={port} user={role} password=Qm?LEAK dbname={db}"), false},
+        {"keyword/value form, host name", QStringLiteral("host=localhost user={role} password=Qm?LEAK dbname={db}"), false},
+    };
+}
+
+QString FilledAddress(QString address, const TestDatabase& database, const QString& role)
+{
+    return address.replace(QStringLiteral("{db}"), database.Name())
+        .replace(QStringLiteral("{folder}"), TestServerFolder())
+        .replace(QStringLiteral("{port}"), QString::number(PrimaryPort))
+        .replace(QStringLiteral("{schema}"), database.Schema())
+        .replace(QStringLiteral("{role}"), role);
+}
+
+RoleWithSecret::RoleWithSecret(const TestDatabase& database)
+    : m_database(database), m_name(QStringLiteral("pw_shown_%1_%2").arg(QCoreApplication::applicationPid()).arg(database.Schema()))
+{
+    const QString failure = database.Sql(QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD '%2' IN ROLE pw_required")
+                                             .arg(m_name, QLatin1StringView(PasswordWithSecret)));
+    if (!failure.isEmpty())
+        qFatal("cannot create the role %s: %s", qPrintable(m_name), qPrintable(failure));
+}
+
+RoleWithSecret::~RoleWithSecret()
+{
+    const QString failure = m_database.Sql(QStringLiteral("DROP ROLE %1").arg(m_name));
+    if (!failure.isEmpty())
+        qWarning("cannot drop the role %s: %s", qPrintable(m_name), qPrintable(failure));
+}
+
 bool TestStoreIsServer()
 {
     return qEnvironmentVariable("LUMIDEX_TEST_STORE") == QLatin1String("server");

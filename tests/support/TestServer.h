@@ -133,4 +133,36 @@ std::vector<FixtureRecord> ReadServerRecords(const QString& uri);
 // Appends one record raw, as another program would, whatever its key.
 void AppendServerRecord(const QString& uri, const FixtureRecord& record);
 
+
+// Addresses that carry a password, written in every way libpq reads one and in ways it does not
+// (keys in capitals or padded, '/' or '@' left unencoded), for tests that nothing shown, printed
+// or written ever holds it. The password is PasswordWithSecret, which contains SecretMark; an
+// address that `connects` reaches the catalogue of the test's schema as a role that must give
+// that password (or, for an sslpassword, as the superuser).
+inline constexpr char SecretMark[] = "LEAK";
+inline constexpr char PasswordWithSecret[] = "Qm?LEAK";
+struct AddressWithSecret {
+    const char* name;
+    QString address;
+    bool connects;
+};
+// Templates with {db}, {folder}, {port}, {schema} and {role} in them, for a test's _data().
+std::vector<AddressWithSecret> AddressesWithSecret();
+QString FilledAddress(QString address, const TestDatabase& database, const QString& role);
+
+// A login role whose password is PasswordWithSecret (a superuser, so that it reaches every test
+// schema), dropped again when the test ends.
+class RoleWithSecret {
+public:
+    explicit RoleWithSecret(const TestDatabase& database);
+    RoleWithSecret(const RoleWithSecret&) = delete;
+    RoleWithSecret& operator=(const RoleWithSecret&) = delete;
+    ~RoleWithSecret();
+    const QString& Name() const { return m_name; }
+
+private:
+    const TestDatabase& m_database;
+    QString m_name;
+};
+
 } // namespace lumidex::test

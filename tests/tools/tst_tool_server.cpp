@@ -7,6 +7,7 @@
 #include "ToolRun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ class ToolServerTest : public QObject {
 private slots:
     void init() { LUMIDEX_REQUIRE_SERVER(); }
     void newAddListCheck();
+    void addressesNeverShowTheirPassword_data();
+    void addressesNeverShowTheirPassword();
     void newRefusesASchemaInUse_data();
     void newRefusesASchemaInUse();
     void nonUtf8DatabaseIsRefused();
@@ -57,6 +60,64 @@ void ToolServerTest::newAddListCheck()
     for (const ToolRun* run : {&made, &added, &again, &listed, &checked})
         QVERIFY2(!run->All().contains(u"right"), qPrintable(run->All()));
     QCOMPARE(ReadRecords(database.Uri()).size(), std::size_t(3));
+}
+
+// Every command that names a catalogue, on addresses holding a password in every form: neither
+// what it prints nor any file it writes (names and contents) holds the password. Those that
+// connect really reach the catalogue, so the commands run to their end.
+void ToolServerTest::addressesNeverShowTheirPassword_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("connects");
+    for (const AddressWithSecret& row : AddressesWithSecret())
+        QTest::newRow(row.name) << row.address << row.connects;
+}
+
+void ToolServerTest::addressesNeverShowTheirPassword()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, connects);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    const RoleWithSecret role(database);
+    address = FilledAddress(address, database, role.Name());
+    const QTemporaryDir folder;
+    const QDir out(folder.path());
+    QVERIFY(out.mkpath(QStringLiteral("pictures")));
+    WritePicture(out.filePath(QStringLiteral("pictures/new.jpg")), QSize(120, 90));
+    MakeCatalogue(out.filePath(QStringLiteral("source.mdb")), NumberedRecords(1));
+
+    const std::vector<std::pair<QStringList, bool>> runs{
+        {{QStringLiteral("check"), address}, connects},
+        {{QStringLiteral("list"), address}, connects},
+        {{QStringLiteral("add"), address, out.filePath(QStringLiteral("pictures"))}, connects},
+        {{QStringLiteral("copy"), address, out.filePath(QStringLiteral("copy.mdb"))}, connects},
+        {{QStringLiteral("copy"), out.filePath(QStringLiteral("source.mdb")), address}, false},
+        {{QStringLiteral("new"), address}, false},
+        {{QStringLiteral("sheet"), address, out.filePath(QStringLiteral("page.html"))}, connects},
+        {{QStringLiteral("sheet"), address, out.filePath(QStringLiteral("gallery"))}, connects},
+        {{QStringLiteral("sheet"), address, out.filePath(QStringLiteral("sheet.png"))}, connects},
+    };
+    for (const auto& [arguments, succeeds] : runs) {
+        const ToolRun run = RunTool(arguments, out.path());
+        QVERIFY2(run.exitCode >= 0, qPrintable(arguments.join(u' ')));
+        const QString said = arguments.first() + QStringLiteral(": ") + run.All();
+        QVERIFY2((run.exitCode == 0) == succeeds, qPrintable(said));
+        QVERIFY2(!run.All().contains(QLatin1StringView(SecretMark)), qPrintable(said));
+    }
+    if (connects)
+        QCOMPARE(ReadRecords(database.Uri()).size(), std::size_t(3));
+    for (QDirIterator written(out.path(), QDir::Files, QDirIterator::Subdirectories); written.hasNext();) {
+        QFile file(written.next());
+        QVERIFY2(!file.fileName().contains(QLatin1StringView(SecretMark)), qPrintable(file.fileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains(SecretMark), qPrintable(file.fileName()));
+    }
+    if (connects) {
+        QFile page(out.filePath(QStringLiteral("page.html")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY2(page.readAll().contains(database.Name().toUtf8()), "the gallery's title names the database");
+    }
 }
 
 void ToolServerTest::newRefusesASchemaInUse_data()

@@ -36,6 +36,17 @@ QString Messages(WindowHarness& harness)
     return texts.join(QStringLiteral(" | "));
 }
 
+// Every text the window shows: its caption, the catalogue's name, each label's and button's text.
+QStringList ShownTexts(WindowHarness& harness)
+{
+    QStringList texts{harness.window().windowTitle(), harness.window().DatabaseName()};
+    for (const QLabel* label : harness.window().findChildren<QLabel*>())
+        texts << label->text() << label->toolTip();
+    for (const QAbstractButton* button : harness.window().findChildren<QAbstractButton*>())
+        texts << button->text() << button->toolTip();
+    return texts;
+}
+
 void OpenServer(WindowHarness& harness, const QString& uri)
 {
     harness.prompts.QueuePrompt(uri);
@@ -93,6 +104,8 @@ class WindowServerTest : public QObject {
 private slots:
     void init() { LUMIDEX_REQUIRE_SERVER(); }
     void opensFromTheMenuAndHidesThePassword();
+    void addressesNeverShowTheirPassword_data();
+    void addressesNeverShowTheirPassword();
     void cancelAndNotAnAddress_data();
     void cancelAndNotAnAddress();
     void failedOpeningKeepsTheCatalogueBefore_data();
@@ -145,6 +158,50 @@ void WindowServerTest::opensFromTheMenuAndHidesThePassword()
     QCOMPARE(harness.window().TotalRecords(), 1);  // a cancel changes nothing
 }
 
+// An address holding a password in any form, typed at File, Open Server Catalogue...: no message,
+// caption or label shows the password, and the next prompt offers the address without it.
+void WindowServerTest::addressesNeverShowTheirPassword_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("connects");
+    for (const AddressWithSecret& row : AddressesWithSecret())
+        QTest::newRow(row.name) << row.address << row.connects;
+}
+
+void WindowServerTest::addressesNeverShowTheirPassword()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, connects);
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(3, {60, 100}));
+    const RoleWithSecret role(database);
+    address = FilledAddress(address, database, role.Name());
+    QStringList seen;
+    {
+        WindowHarness harness;
+        OpenServer(harness, address);
+        seen << Messages(harness) << ShownTexts(harness);
+        QCOMPARE(harness.window().TotalRecords(), connects ? 3 : 0);
+        if (connects) {
+            // Reopenings (a filter, Next past the end) name the catalogue again.
+            QVERIFY(harness.choose("lstThumbnailSize", QStringLiteral("100")));
+            harness.click("cmdSizeFilter");
+            harness.click("cmdMoveLast");
+            QCOMPARE(harness.window().TotalRecords(), 1);
+            seen << Messages(harness) << ShownTexts(harness);
+        }
+        harness.prompts.QueuePrompt(std::nullopt);
+        harness.control<QAction>("mnuFileOpenServer")->trigger();
+        QCOMPARE(harness.prompts.PromptsShown().size(), std::size_t(2));
+        const QString offered = harness.prompts.PromptsShown().back().initial;
+        seen << offered;
+        if (connects)
+            QVERIFY2(offered.contains(database.Name()), qPrintable(offered));
+    }
+    for (const QString& text : seen)
+        QVERIFY2(!text.contains(QLatin1StringView(SecretMark)), qPrintable(text));
+}
+
 void WindowServerTest::cancelAndNotAnAddress_data()
 {
     QTest::addColumn<std::optional<QString>>("answer");
@@ -152,6 +209,8 @@ void WindowServerTest::cancelAndNotAnAddress_data()
     QTest::newRow("cancel") << std::optional<QString>() << "";
     QTest::newRow("empty") << std::optional<QString>(QStringLiteral("  ")) << "";
     QTest::newRow("a path") << std::optional<QString>(QStringLiteral("/tmp/x.mdb")) << "is not the address";
+    QTest::newRow("misspelt scheme, password") << std::optional<QString>(QStringLiteral("postgresq://u:LEAK@h/db"))
+                                               << "is not the address";
 }
 
 void WindowServerTest::cancelAndNotAnAddress()
@@ -167,6 +226,7 @@ void WindowServerTest::cancelAndNotAnAddress()
     harness.control<QAction>("mnuFileOpenServer")->trigger();
     const QString shown = Messages(harness);
     QVERIFY2(message.isEmpty() ? shown.isEmpty() : shown.contains(message), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1StringView(SecretMark)), qPrintable(shown));
     QCOMPARE(WindowState(harness), before);
     QCOMPARE(harness.window().DatabaseName(), database.Uri());
 }
@@ -180,7 +240,7 @@ void WindowServerTest::failedOpeningKeepsTheCatalogueBefore_data()
     QTest::newRow("wrong password") << ServerUri("postgres", "user=pw_alice&password=secret") << "postgres";
     QTest::newRow("schema missing") << ServerUri("postgres", "user=postgres&schema=nope&password=secret") << "nope";
     QTest::newRow("not a catalogue") << ServerUri("postgres", "user=postgres&password=secret") << "postgres";
-    QTest::newRow("not a URI libpq reads") << "postgresql://u:secret@h/db?bogus=1" << "postgresql://u@h/db";
+    QTest::newRow("not a URI libpq reads") << "postgresql://u:secret@h/db?bogus=1" << "postgresql://h";
 }
 
 void WindowServerTest::failedOpeningKeepsTheCatalogueBefore()

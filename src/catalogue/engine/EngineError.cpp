@@ -1,5 +1,6 @@
 // Raising engine errors and naming catalogues in their texts.
 #include "Failure.h"
+#include "Locator.h"
 
 #include <QDir>
 
@@ -12,7 +13,8 @@ void Raise(int number, const QString& description, int cause)
 
 QString Quoted(const QString& file)
 {
-    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(file));
+    // Every catalogue's name passes through the one shown form, which keeps a file's path as it is.
+    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(Locator(file).Shown()));
 }
 
 } // namespace lumidex::engine

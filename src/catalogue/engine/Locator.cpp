@@ -1,5 +1,5 @@
-// The shown form of a locator: libpq's URI rules decide what is a password, not a general URL
-// parser's, which would keep a password= parameter and rewrite the rest.
+// The shown form of a locator: libpq's own reading decides what is a password, not a splitting of
+// ours or a general URL parser's.
 #include "Locator.h"
 
 #include "store/postgres/ServerLocator.h"
@@ -8,7 +8,7 @@ namespace lumidex {
 
 QString Locator::Shown() const
 {
-    return GetKind() == Kind::File ? m_text : engine::pg::ShownUri(m_text);
+    return engine::pg::ShownLocator(m_text);
 }
 
 } // namespace lumidex

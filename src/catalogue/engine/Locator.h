@@ -22,8 +22,8 @@ public:
     }
     // As given: a path (relative ones are taken from the working directory) or a URI.
     const QString& Text() const { return m_text; }
-    // As it may be shown: a server address loses any password it carries, in its user part or
-    // as a password= parameter.
+    // As it may be shown, the one form every caption, message, list and page uses: a server
+    // address without any secret libpq reads in it, however written (see ShownLocator).
     QString Shown() const;
 
 private:

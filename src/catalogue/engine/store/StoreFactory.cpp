@@ -10,6 +10,21 @@
 
 namespace lumidex::engine {
 
+namespace {
+
+// A new file named by a connection string that holds a password would keep the password on disk
+// in its name, and every message would name it by another text: the person meant a server.
+void RefuseAddressAsFileName(const Locator& file)
+{
+    if (file.Shown() != file.Text())
+        Raise(EngineErrorNumber::InvalidLocator,
+              QStringLiteral("The name %1 reads as a PostgreSQL connection string holding a password, so no file is made by "
+                             "that name; name a catalogue on a server by its postgresql:// address.")
+                  .arg(Quoted(file.Text())));
+}
+
+} // namespace
+
 std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
@@ -28,6 +43,7 @@ void CreateStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
         return pg::Create(locator.Text());
+    RefuseAddressAsFileName(locator);
     sqlite::Create(locator.Text(), options);
 }
 
@@ -35,6 +51,7 @@ std::unique_ptr<CopyTarget> CreateCopyTarget(const Locator& destination, const S
 {
     if (destination.GetKind() == Locator::Kind::Server)
         return pg::CreateCopyTarget(destination.Text());
+    RefuseAddressAsFileName(destination);
     return sqlite::CreateCopyTarget(destination.Text(), options);
 }
 
@@ -60,7 +77,7 @@ qint64 StoreSizeInBytes(const Locator& locator, const StoreOptions& options)
         return OpenStore(locator, options)->SizeInBytes();
     const QFileInfo file(locator.Text());
     if (!file.isFile())
-        Raise(EngineErrorNumber::FileNotFound, QStringLiteral("The file %1 cannot be found.").arg(Quoted(locator.Text())));
+        Raise(EngineErrorNumber::FileNotFound, QStringLiteral("The file %1 cannot be found.").arg(Quoted(locator.Shown())));
     return file.size();
 }
 
