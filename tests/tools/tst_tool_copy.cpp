@@ -15,8 +15,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -61,6 +63,15 @@ void CompareRecords(const std::vector<FixtureRecord>& copied, const std::vector<
     }
 }
 
+// Whether a copy to `destination` has begun to write: its temporary file, or its tables in the
+// schema of `database` (null for a file).
+bool CopyBegun(const QString& destination, const TestDatabase* database)
+{
+    if (!database)
+        return !QDir(QFileInfo(destination).path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
+    return database->Value(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) != u"0";
+}
+
 // Where a catalogue of each kind goes for one data row.
 class Places {
 public:
@@ -92,6 +103,8 @@ private slots:
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
     void aNameTheServerRefusesStopsTheCopy();
+    void copyIsOfOneMoment_data();
+    void copyIsOfOneMoment();
     void usage();
 
 private:
@@ -261,6 +274,78 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     const ToolRun checked = RunTool({QStringLiteral("check"), destination});
     QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::copyIsOfOneMoment_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("from a file") << "file" << "server";
+    QTest::newRow("from a server") << "server" << "file";
+}
+
+// Another program empties the source and stores new records while the copy runs: the copy holds
+// the source as it was when the copy began, not a mixture.
+void ToolCopyTest::copyIsOfOneMoment()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(3000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'm');
+    const QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), records);
+    const std::vector<FixtureRecord> before = ReadRecords(source);
+    const QString destination = places.Make(to, QStringLiteral("copy"));
+    const TestDatabase* destinationDatabase = to == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+
+    QProcess copy;
+    copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), source, destination});
+    QVERIFY(copy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
+        QThread::msleep(1);
+    // Held still once it has begun, so that the other program's changes land in its middle.
+    const auto pid = static_cast<pid_t>(copy.processId());
+    ::kill(pid, SIGSTOP);
+    QVERIFY2(copy.state() == QProcess::Running, "the copy ended before its source could be changed");
+
+    bool changed = false;
+    QString failure;
+    std::atomic<bool> ended = false;
+    std::thread other([&] {
+        try {
+            const DBEngine engine(std::chrono::minutes(2));
+            Database db = engine.OpenDatabase(source);
+            Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+            rs.DeleteAll();
+            for (int i = 0; i < 6; ++i) {
+                rs.AddNew();
+                rs.SetFieldValue(QStringLiteral("ImageName"), QStringLiteral("/p/added %1.jpg").arg(i));
+                rs.Update();
+            }
+            changed = true;
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        ended = true;
+    });
+    // A server takes the changes at once; a file's writer waits for the copy's read to end.
+    waited.restart();
+    while (!ended && waited.elapsed() < 2000)
+        QThread::msleep(5);
+    ::kill(pid, SIGCONT);
+    const bool finished = copy.waitForFinished(120'000);
+    other.join();
+    QVERIFY(finished);
+    const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
+    QVERIFY2(copy.exitCode() == 0, qPrintable(output));
+    QVERIFY2(failure.isEmpty() && changed, qPrintable(failure));
+    QVERIFY2(output.contains(QStringLiteral("Copied %1 records").arg(before.size())), qPrintable(output));
+    CompareRecords(ReadRecords(destination), before);
+    QCOMPARE(ReadRecords(source).size(), std::size_t(6));
 }
 
 void ToolCopyTest::usage()

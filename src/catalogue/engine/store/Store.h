@@ -115,6 +115,13 @@ public:
     virtual void ReleaseScope() = 0;
     virtual void RollbackScope() noexcept = 0;
 
+    // --- one moment ---
+    // A read-only transaction: every read between BeginSnapshot and EndSnapshot sees the
+    // catalogue as it was when BeginSnapshot returned, whatever other programs commit meanwhile.
+    // Not inside a write transaction. On a file, other programs' writes wait until it ends.
+    virtual void BeginSnapshot() = 0;
+    virtual void EndSnapshot() noexcept = 0;
+
     // --- the catalogue as a whole ---
     // The space the catalogue takes, in bytes.
     virtual qint64 SizeInBytes() = 0;
@@ -144,6 +151,18 @@ public:
 private:
     Store& m_store;
     bool m_open = true;
+};
+
+// Reads a store as of one moment while it lives (BeginSnapshot).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Store& store) : m_store(store) { m_store.BeginSnapshot(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    ~ReadSnapshot() { m_store.EndSnapshot(); }
+
+private:
+    Store& m_store;
 };
 
 } // namespace lumidex::engine

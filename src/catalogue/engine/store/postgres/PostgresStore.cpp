@@ -99,8 +99,9 @@ void PostgresStore::Ready()
 {
     Flush();
     // A server that went away costs the command that met it one message; the next one connects
-    // again, as long as no write was under way.
-    if (!InTransaction() && m_connection.Broken())
+    // again, as long as no write was under way and no read of one moment, which a new
+    // connection could not go on with.
+    if (!InTransaction() && !m_snapshot && m_connection.Broken())
         m_connection.Reconnect();
 }
 
@@ -479,6 +480,21 @@ void PostgresStore::RollbackScope() noexcept
     } catch (const EngineError&) {
     }
     m_scopes.pop_back();
+}
+
+void PostgresStore::BeginSnapshot()
+{
+    Ready();
+    // REPEATABLE READ takes its snapshot at the transaction's first statement, the SELECT, and
+    // every later read of the transaction sees the catalogue as it was then.
+    m_connection.Run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; SELECT 1");
+    m_snapshot = true;
+}
+
+void PostgresStore::EndSnapshot() noexcept
+{
+    m_snapshot = false;
+    EndTransaction("ROLLBACK");
 }
 
 qint64 PostgresStore::SizeInBytes()

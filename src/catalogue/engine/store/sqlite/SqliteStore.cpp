@@ -360,6 +360,14 @@ public:
                      nullptr, nullptr, nullptr);
     }
 
+    void BeginSnapshot() override
+    {
+        // A deferred transaction takes its read lock, and so its moment, at the first read,
+        // made here; the lock holds the file as it is until the transaction ends.
+        m_connection->Execute("BEGIN; SELECT count(*) FROM sqlite_schema");
+    }
+    void EndSnapshot() noexcept override { sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
+
     qint64 SizeInBytes() override
     {
         const QFileInfo file(m_connection->File());
