@@ -2,6 +2,7 @@
 // and bytes (gaps in the IDs, hostile names and odd thumbnails included), the next record added
 // follows the copied ones, an existing destination is never touched, and a copy killed part-way
 // leaves nothing that passes for a whole catalogue.
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "TestServer.h"
 #include "ToolRun.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <csignal>
@@ -63,6 +66,22 @@ void CompareRecords(const std::vector<FixtureRecord>& copied, const std::vector<
     }
 }
 
+// The type and bytes of the name of record `id` in a catalogue file, as SQLite holds them.
+QByteArray RawName(const QString& file, qint64 id)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closing(db, &sqlite3_close);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT typeof(ImageName) || ':' || CAST(ImageName AS BLOB) FROM tblImages WHERE ID = ?1", -1,
+                       &statement, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizing(statement, &sqlite3_finalize);
+    sqlite3_bind_int64(statement, 1, id);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return {};
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
+}
+
 // Whether a copy to `destination` has begun to write: its temporary file, or its tables in the
 // schema of `database` (null for a file).
 bool CopyBegun(const QString& destination, const TestDatabase* database)
@@ -103,6 +122,8 @@ private slots:
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
     void aNameTheServerRefusesStopsTheCopy();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
     void copyIsOfOneMoment_data();
     void copyIsOfOneMoment();
     void usage();
@@ -271,9 +292,44 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"NUL"), qPrintable(run.All()));
+    QVERIFY2(run.err.contains(u"ID 4"), qPrintable(run.All()));
     const ToolRun checked = RunTool({QStringLiteral("check"), destination});
     QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("to a file") << "file";
+    QTest::newRow("to a server") << "server";
+}
+
+// A name that is not UTF-8, which only another program writes into a file, arrives in a file byte
+// for byte, never as replacement characters; a server, whose text cannot hold it, refuses it
+// naming its record.
+void ToolCopyTest::namesKeepTheirBytes()
+{
+    QFETCH(QString, to);
+    if (to == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), NumberedRecords(3));
+    ExecSql(source, QStringLiteral("UPDATE tblImages SET ImageName = CAST(X'2F702F636166E92EFF6A7067' AS TEXT) WHERE ID = 2"));
+    const QByteArray name = "text:/p/caf\xe9.\xffjpg";
+    QCOMPARE(RawName(source, 2), name);
+    const QString destination = places.Make(to, QStringLiteral("copy"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    if (to == QLatin1String("file")) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+        QCOMPARE(RawName(destination, 2), name);
+        QCOMPARE(RawName(destination, 3), RawName(source, 3));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"ID 2") && run.err.contains(u"UTF-8"), qPrintable(run.All()));
+    }
+    QCOMPARE(RawName(source, 2), name);
 }
 
 void ToolCopyTest::copyIsOfOneMoment_data()
