@@ -272,7 +272,7 @@ void ToolCopyTest::killedCopyNeverLooksWhole()
     const ToolRun listed = RunTool({QStringLiteral("list"), destination});
     QVERIFY2(listed.exitCode != 0, qPrintable(listed.All()));
     if (to == QLatin1String("server"))
-        QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
+        QVERIFY2(checked.out.contains(u"INCOMPLETE COPY") && !checked.out.contains(u"DAMAGED"), qPrintable(checked.All()));
     else
         QVERIFY(!QFileInfo::exists(destination));
     QCOMPARE(ReadRecords(source).size(), records.size());
