@@ -33,6 +33,10 @@ QString VerdictText(const CheckReport& report, const QString& file)
     case Verdict::Damaged:
         return QStringLiteral("%1: DAMAGED: the integrity check found faults; keep a copy before anything writes to it.")
             .arg(Quoted(file));
+    case Verdict::Incomplete:
+        return QStringLiteral("%1: INCOMPLETE COPY: a copy into it stopped before it finished, so nothing opens it; "
+                              "remove its tables and copy again.")
+            .arg(Quoted(file));
     case Verdict::NotACatalogue:
         return QStringLiteral("%1: NOT A CATALOGUE%2.")
             .arg(Quoted(file), report.reason.isEmpty() ? QString() : QStringLiteral(": ") + report.reason);

@@ -581,7 +581,7 @@ void TestServerStore::checkReports_data()
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QString>("finding");
     QTest::newRow("sound") << "" << true << int(Verdict::Sound) << "";
-    QTest::newRow("interrupted copy") << "" << false << int(Verdict::Damaged) << "incomplete";
+    QTest::newRow("interrupted copy") << "" << false << int(Verdict::Incomplete) << "incomplete";
     QTest::newRow("newer format") << "UPDATE \"tblCatalogue\" SET \"FormatVersion\" = 7" << true
                                   << int(Verdict::NotACatalogue) << "7, expected 1";
     QTest::newRow("column gone") << "ALTER TABLE \"tblImages\" DROP COLUMN \"ImageWidth\"" << true

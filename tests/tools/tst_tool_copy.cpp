@@ -2,6 +2,7 @@
 // and bytes (gaps in the IDs, hostile names and odd thumbnails included), the next record added
 // follows the copied ones, an existing destination is never touched, and a copy killed part-way
 // leaves nothing that passes for a whole catalogue.
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "TestServer.h"
 #include "ToolRun.h"
@@ -15,8 +16,12 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace lumidex;
 using namespace lumidex::test;
@@ -61,6 +66,31 @@ void CompareRecords(const std::vector<FixtureRecord>& copied, const std::vector<
     }
 }
 
+// The type and bytes of the name of record `id` in a catalogue file, as SQLite holds them.
+QByteArray RawName(const QString& file, qint64 id)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closing(db, &sqlite3_close);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT typeof(ImageName) || ':' || CAST(ImageName AS BLOB) FROM tblImages WHERE ID = ?1", -1,
+                       &statement, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizing(statement, &sqlite3_finalize);
+    sqlite3_bind_int64(statement, 1, id);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return {};
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
+}
+
+// Whether a copy to `destination` has begun to write: its temporary file, or its tables in the
+// schema of `database` (null for a file).
+bool CopyBegun(const QString& destination, const TestDatabase* database)
+{
+    if (!database)
+        return !QDir(QFileInfo(destination).path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
+    return database->Value(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) != u"0";
+}
+
 // Where a catalogue of each kind goes for one data row.
 class Places {
 public:
@@ -92,6 +122,10 @@ private slots:
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
     void aNameTheServerRefusesStopsTheCopy();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
+    void copyIsOfOneMoment_data();
+    void copyIsOfOneMoment();
     void usage();
 
 private:
@@ -238,7 +272,7 @@ void ToolCopyTest::killedCopyNeverLooksWhole()
     const ToolRun listed = RunTool({QStringLiteral("list"), destination});
     QVERIFY2(listed.exitCode != 0, qPrintable(listed.All()));
     if (to == QLatin1String("server"))
-        QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
+        QVERIFY2(checked.out.contains(u"INCOMPLETE COPY") && !checked.out.contains(u"DAMAGED"), qPrintable(checked.All()));
     else
         QVERIFY(!QFileInfo::exists(destination));
     QCOMPARE(ReadRecords(source).size(), records.size());
@@ -258,9 +292,116 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"NUL"), qPrintable(run.All()));
+    QVERIFY2(run.err.contains(u"ID 4"), qPrintable(run.All()));
     const ToolRun checked = RunTool({QStringLiteral("check"), destination});
     QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("to a file") << "file";
+    QTest::newRow("to a server") << "server";
+}
+
+// A name that is not UTF-8, which only another program writes into a file, arrives in a file byte
+// for byte, never as replacement characters; a server, whose text cannot hold it, refuses it
+// naming its record.
+void ToolCopyTest::namesKeepTheirBytes()
+{
+    QFETCH(QString, to);
+    if (to == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), NumberedRecords(3));
+    ExecSql(source, QStringLiteral("UPDATE tblImages SET ImageName = CAST(X'2F702F636166E92EFF6A7067' AS TEXT) WHERE ID = 2"));
+    const QByteArray name = "text:/p/caf\xe9.\xffjpg";
+    QCOMPARE(RawName(source, 2), name);
+    const QString destination = places.Make(to, QStringLiteral("copy"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    if (to == QLatin1String("file")) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+        QCOMPARE(RawName(destination, 2), name);
+        QCOMPARE(RawName(destination, 3), RawName(source, 3));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"ID 2") && run.err.contains(u"UTF-8"), qPrintable(run.All()));
+    }
+    QCOMPARE(RawName(source, 2), name);
+}
+
+void ToolCopyTest::copyIsOfOneMoment_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("from a file") << "file" << "server";
+    QTest::newRow("from a server") << "server" << "file";
+}
+
+// Another program empties the source and stores new records while the copy runs: the copy holds
+// the source as it was when the copy began, not a mixture.
+void ToolCopyTest::copyIsOfOneMoment()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(3000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'm');
+    const QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), records);
+    const std::vector<FixtureRecord> before = ReadRecords(source);
+    const QString destination = places.Make(to, QStringLiteral("copy"));
+    const TestDatabase* destinationDatabase = to == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+
+    QProcess copy;
+    copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), source, destination});
+    QVERIFY(copy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
+        QThread::msleep(1);
+    // Held still once it has begun, so that the other program's changes land in its middle.
+    const auto pid = static_cast<pid_t>(copy.processId());
+    ::kill(pid, SIGSTOP);
+    QVERIFY2(copy.state() == QProcess::Running, "the copy ended before its source could be changed");
+
+    bool changed = false;
+    QString failure;
+    std::atomic<bool> ended = false;
+    std::thread other([&] {
+        try {
+            const DBEngine engine(std::chrono::minutes(2));
+            Database db = engine.OpenDatabase(source);
+            Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+            rs.DeleteAll();
+            for (int i = 0; i < 6; ++i) {
+                rs.AddNew();
+                rs.SetFieldValue(QStringLiteral("ImageName"), QStringLiteral("/p/added %1.jpg").arg(i));
+                rs.Update();
+            }
+            changed = true;
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        ended = true;
+    });
+    // A server takes the changes at once; a file's writer waits for the copy's read to end.
+    waited.restart();
+    while (!ended && waited.elapsed() < 2000)
+        QThread::msleep(5);
+    ::kill(pid, SIGCONT);
+    const bool finished = copy.waitForFinished(120'000);
+    other.join();
+    QVERIFY(finished);
+    const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
+    QVERIFY2(copy.exitCode() == 0, qPrintable(output));
+    QVERIFY2(failure.isEmpty() && changed, qPrintable(failure));
+    QVERIFY2(output.contains(QStringLiteral("Copied %1 records").arg(before.size())), qPrintable(output));
+    CompareRecords(ReadRecords(destination), before);
+    QCOMPARE(ReadRecords(source).size(), std::size_t(6));
 }
 
 void ToolCopyTest::usage()

@@ -1,7 +1,8 @@
-// Copying a catalogue between any two stores. Records go over in batches, each in one write
-// transaction on the destination and read back and compared before the next, so that a copy
-// that is reported done holds exactly what its source held; the destination stays unopenable
-// until then, so an interrupted copy never passes for a whole catalogue.
+// Copying a catalogue between any two stores. The source is read in one snapshot, as it was
+// when the copy began. Records go over in batches, each in one write transaction on the
+// destination and read back and compared before the next, so that a copy that is reported done
+// holds exactly what its source held; the destination stays unopenable until then, so an
+// interrupted copy never passes for a whole catalogue.
 #include "DBEngine.h"
 
 #include "Failure.h"
@@ -58,6 +59,9 @@ qint64 DBEngine::CopyCatalogue(const QString& source, const QString& destination
     const StoreOptions& options = *m_options;
     const Locator to(destination);
     const std::unique_ptr<Store> from = OpenStore(Locator(source), options);
+    // The copy is of the source as it is now: what others change meanwhile is neither taken
+    // in nor left out part-way.
+    const ReadSnapshot moment(*from);
     const std::vector<Key> keys = from->Keys(nullptr);
     const std::unique_ptr<CopyTarget> target = CreateCopyTarget(to, options);
     const auto total = static_cast<qint64>(keys.size());
@@ -65,7 +69,6 @@ qint64 DBEngine::CopyCatalogue(const QString& source, const QString& destination
     for (std::size_t first = 0; first < keys.size(); first += BatchSize) {
         const std::span<const Key> part(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                         std::min(BatchSize, keys.size() - first));
-        // Records deleted from the source since its keys were read are left out.
         const std::vector<StoredRecord> batch = from->ReadRecords(part);
         WriteBatch(*target, batch);
         VerifyBatch(target->Records(), batch, to);

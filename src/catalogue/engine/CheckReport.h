@@ -12,6 +12,7 @@ namespace lumidex {
 enum class Verdict {
     Sound,          // every check passed
     Damaged,        // the store's integrity check found faults
+    Incomplete,     // a copy into it stopped before it finished
     NotACatalogue,  // a sound database, but not in the catalogue format
     Unreadable,     // could not be checked: locked, unfinished write, no permission
 };

@@ -53,8 +53,9 @@ public:
     // Copies every record of the catalogue `source` into a new catalogue at `destination`, of
     // either kind, keeping IDs, order and bytes. Works in batches, each read back and compared
     // with its source before the next; `progress` hears after each batch. Until the whole copy
-    // is written and checked, the destination is not a catalogue anyone can open. Records that
-    // another program deletes from `source` meanwhile are not copied. Returns the number copied;
+    // is written and checked, the destination is not a catalogue anyone can open. The copy is of
+    // `source` as it was when the copy began, read in one snapshot: what another program changes
+    // meanwhile is not copied (on a file, its writes wait for the copy). Returns the number copied;
     // DatabaseExists when something is already at `destination`.
     using CopyProgress = std::function<void(qint64 done, qint64 total)>;
     qint64 CopyCatalogue(const QString& source, const QString& destination, const CopyProgress& progress) const;

@@ -29,6 +29,20 @@ using PlainRow = std::array<QVariant, PlainColumnCount>;
 // Rewrite and stored as NULL by Insert.
 using ColumnValues = std::array<std::optional<QVariant>, Columns.size()>;
 
+// A text as the store holds it, byte for byte. A file written by another program may hold a name
+// that is not UTF-8, which a QString would turn into replacement characters; a copy carries its
+// texts in this form, writes them as they are and compares them byte by byte.
+struct StoredText {
+    QByteArray bytes;
+    bool operator==(const StoredText&) const = default;
+};
+
+inline const StoredText* AsStoredText(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<StoredText>() ? static_cast<const StoredText*>(value.constData())
+                                                                 : nullptr;
+}
+
 // A whole record: every column set, a NULL as an invalid QVariant.
 struct StoredRecord {
     Key key = 0;
@@ -88,11 +102,12 @@ public:
     // The thumbnail bytes of one record; invalid when it has none.
     virtual QVariant ReadThumbnail(Key key) = 0;
     // The whole records of the ascending `keys` that exist, in that order: one statement where a
-    // store pays a round trip for each.
+    // store pays a round trip for each. Texts come as StoredText, exactly as stored.
     virtual std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) = 0;
 
     // --- writing; only inside a write scope (below) ---
     // Adds a record and its thumbnail; returns the new key, higher than every key before it.
+    // A StoredText value is written as its bytes.
     virtual Key Insert(const ColumnValues& values) = 0;
     // Rewrites the set columns of one record; RecordDeleted when it is gone.
     virtual void Rewrite(Key key, const ColumnValues& values) = 0;
@@ -114,6 +129,13 @@ public:
     virtual void BeginScope() = 0;
     virtual void ReleaseScope() = 0;
     virtual void RollbackScope() noexcept = 0;
+
+    // --- one moment ---
+    // A read-only transaction: every read between BeginSnapshot and EndSnapshot sees the
+    // catalogue as it was when BeginSnapshot returned, whatever other programs commit meanwhile.
+    // Not inside a write transaction. On a file, other programs' writes wait until it ends.
+    virtual void BeginSnapshot() = 0;
+    virtual void EndSnapshot() noexcept = 0;
 
     // --- the catalogue as a whole ---
     // The space the catalogue takes, in bytes.
@@ -144,6 +166,18 @@ public:
 private:
     Store& m_store;
     bool m_open = true;
+};
+
+// Reads a store as of one moment while it lives (BeginSnapshot).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Store& store) : m_store(store) { m_store.BeginSnapshot(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    ~ReadSnapshot() { m_store.EndSnapshot(); }
+
+private:
+    Store& m_store;
 };
 
 } // namespace lumidex::engine

@@ -5,6 +5,7 @@
 #include "PgConnection.h"
 
 #include "Failure.h"
+#include "store/Store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -206,10 +207,15 @@ Params& Params::Int(qint64 value)
 
 Params& Params::Text(const QString& value)
 {
+    return TextBytes(value.toUtf8());
+}
+
+Params& Params::TextBytes(const QByteArray& value)
+{
     // libpq sends text parameters as C strings, and PostgreSQL text cannot hold a zero character.
-    if (value.contains(QChar(u'\0')))
+    if (value.contains('\0'))
         Raise(DataTypeConversion, QStringLiteral("A text holding the character NUL cannot be stored or searched for on a server."));
-    m_values.push_back(value.toUtf8());
+    m_values.push_back(value);
     m_null.push_back(false);
     m_binary.push_back(0);
     return *this;
@@ -240,6 +246,8 @@ Params& Params::Stored(const QVariant& value)
     case QMetaType::QByteArray:
         return Bytes(value.toByteArray());
     default:
+        if (const StoredText* text = AsStoredText(value))
+            return TextBytes(text->bytes);
         return Text(value.toString());
     }
 }

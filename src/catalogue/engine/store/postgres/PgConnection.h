@@ -56,8 +56,11 @@ public:
     Params& Null();
     Params& Int(qint64 value);
     Params& Text(const QString& value);
+    // Text given as its UTF-8 bytes, sent as they are.
+    Params& TextBytes(const QByteArray& value);
     Params& Bytes(const QByteArray& value);
-    // A stored-form value (as Result::Value gives): qint64, double, QString, QByteArray or null.
+    // A stored-form value (as Result::Value gives): qint64, double, QString, StoredText, QByteArray
+    // or null.
     Params& Stored(const QVariant& value);
     int Count() const { return static_cast<int>(m_values.size()); }
 

@@ -438,7 +438,7 @@ CheckReport CheckCatalogue(PgConnection& connection, const Tables& tables)
         return report;
     }
     const bool formatOk = report.items[0].passed && report.items[1].passed && report.items[2].passed;
-    report.verdict = !formatOk ? Verdict::NotACatalogue : !report.items[3].passed ? Verdict::Damaged : Verdict::Sound;
+    report.verdict = !formatOk ? Verdict::NotACatalogue : !report.items[3].passed ? Verdict::Incomplete : Verdict::Sound;
     return report;
 }
 

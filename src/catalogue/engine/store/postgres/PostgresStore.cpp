@@ -48,6 +48,13 @@ std::vector<Key> KeysOf(const Result& result)
     return keys;
 }
 
+// A value read for a copy: a text as the UTF-8 bytes the server holds it in (a date in the
+// engine's text form), so that a copy compares bytes.
+QVariant StoredForm(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? QVariant::fromValue(StoredText{value.toString().toUtf8()}) : value;
+}
+
 QString Capitalized(const QString& text)
 {
     return text.isEmpty() ? text : text.at(0).toUpper() + text.sliced(1);
@@ -99,8 +106,9 @@ void PostgresStore::Ready()
 {
     Flush();
     // A server that went away costs the command that met it one message; the next one connects
-    // again, as long as no write was under way.
-    if (!InTransaction() && m_connection.Broken())
+    // again, as long as no write was under way and no read of one moment, which a new
+    // connection could not go on with.
+    if (!InTransaction() && !m_snapshot && m_connection.Broken())
         m_connection.Reconnect();
 }
 
@@ -241,8 +249,8 @@ std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
     for (int at = 0; at < result.Rows(); ++at) {
         PlainRow row;
         for (int i = 0; i < PlainColumnCount; ++i)
-            row[static_cast<std::size_t>(i)] = result.Value(at, i + 1);
-        records.push_back({result.Int(at, 0), WholeValues(row, result.Value(at, PlainColumnCount + 1))});
+            row[static_cast<std::size_t>(i)] = StoredForm(result.Value(at, i + 1));
+        records.push_back({result.Int(at, 0), WholeValues(row, StoredForm(result.Value(at, PlainColumnCount + 1)))});
     }
     return records;
 }
@@ -501,6 +509,21 @@ void PostgresStore::RollbackScope() noexcept
     m_scopes.pop_back();
 }
 
+void PostgresStore::BeginSnapshot()
+{
+    Ready();
+    // REPEATABLE READ takes its snapshot at the transaction's first statement, the SELECT, and
+    // every later read of the transaction sees the catalogue as it was then.
+    m_connection.Run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; SELECT 1");
+    m_snapshot = true;
+}
+
+void PostgresStore::EndSnapshot() noexcept
+{
+    m_snapshot = false;
+    EndTransaction("ROLLBACK");
+}
+
 qint64 PostgresStore::SizeInBytes()
 {
     if (m_size)
@@ -559,6 +582,21 @@ void Create(const QString& uri, bool complete)
 
 namespace {
 
+// A server's text is UTF-8 without NUL; a file's may be anything. A text the server cannot hold
+// stops the copy with the record it is in, rather than reaching the server changed.
+void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes)
+{
+    const char* problem = bytes.contains('\0')                               ? "holds the character NUL"
+                          : QString::fromUtf8(bytes).toUtf8() != bytes ? "is not valid UTF-8"
+                                                                         : nullptr;
+    if (problem) {
+        Raise(DataTypeConversion, QStringLiteral("The record with ID %1 cannot be copied to a server: its %2 %3, which "
+                                                 "text on a server cannot hold.")
+                                      .arg(key)
+                                      .arg(QString::fromLatin1(column.name), QString::fromLatin1(problem)));
+    }
+}
+
 // The catalogue says it is incomplete until Finish(); a copy dropped part-way leaves it so.
 class ServerCopyTarget final : public CopyTarget {
 public:
@@ -569,7 +607,15 @@ public:
     }
 
     Store& Records() override { return *m_store; }
-    void Append(Key key, const ColumnValues& values) override { m_store->InsertWithKey(key, values); }
+    void Append(Key key, const ColumnValues& values) override
+    {
+        for (const ColumnDef& column : Columns) {
+            const auto& value = values[static_cast<std::size_t>(ColumnIndex(column))];
+            if (const StoredText* text = value ? AsStoredText(*value) : nullptr)
+                RequireServerText(key, column, text->bytes);
+        }
+        m_store->InsertWithKey(key, values);
+    }
     void Finish() override { m_store->MarkComplete(); }
 
 private:

@@ -52,6 +52,8 @@ public:
     void BeginScope() override;
     void ReleaseScope() override;
     void RollbackScope() noexcept override;
+    void BeginSnapshot() override;
+    void EndSnapshot() noexcept override;
 
     // Tables with their indexes and TOAST, as the server counts them. Asked once and then kept
     // until this store writes, so that showing a record stays one round trip; a new opening
@@ -87,6 +89,7 @@ private:
     PgConnection m_connection;
     Tables m_tables;
     bool m_transaction = false;
+    bool m_snapshot = false;  // between BeginSnapshot and EndSnapshot
     // Open scopes, innermost last. One inside a transaction gets a savepoint, sent ahead with its
     // first insert or rewrite, so that a failed write leaves the transaction usable; a removal,
     // one statement, needs none: should it fail, the whole transaction fails and is rolled back.

@@ -2,6 +2,7 @@
 #include "store/sqlite/SqliteConnection.h"
 
 #include "Failure.h"
+#include "store/Store.h"
 
 #include <sqlite3.h>
 
@@ -153,7 +154,13 @@ void Statement::Bind(int index, const QVariant& value)
         break;
     }
     default:
-        rc = sqlite3_bind_null(stmt, index);
+        if (const StoredText* text = AsStoredText(value)) {
+            // The bytes as they came, UTF-8 or not: SQLite keeps a text's bytes as given.
+            rc = sqlite3_bind_text64(stmt, index, text->bytes.isEmpty() ? "" : text->bytes.constData(),
+                                     static_cast<sqlite3_uint64>(text->bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            rc = sqlite3_bind_null(stmt, index);
+        }
     }
     if (rc != SQLITE_OK)
         m_connection->Fail(rc);

@@ -97,6 +97,13 @@ QByteArray PlainColumnList()
     return list;
 }
 
+// A value as the file holds it, a text as its own bytes.
+QVariant StoredValue(const Statement& statement, int column)
+{
+    return statement.Type(column) == SQLITE_TEXT ? QVariant::fromValue(StoredText{statement.Bytes(column)})
+                                                 : statement.Value(column);
+}
+
 [[noreturn]] void RecordGone()
 {
     Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
@@ -235,12 +242,23 @@ public:
 
     std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override
     {
-        // Rows of a local file are as cheap one by one.
+        // Rows of a local file are as cheap one by one. Texts keep their bytes: another program
+        // may have stored a name that is not UTF-8.
+        if (!m_readRecord) {
+            m_readRecord = Statement(*m_connection, "SELECT " + PlainColumnList() + ", " + ColumnExpression(ThumbnailColumn)
+                                                        + " FROM tblImages WHERE ID = ?1");
+        }
         std::vector<StoredRecord> records;
         records.reserve(keys.size());
         for (const Key key : keys) {
-            if (const std::optional<PlainRow> row = ReadRow(key))
-                records.push_back({key, WholeValues(*row, ReadThumbnail(key))});
+            m_readRecord.Bind(1, key);
+            StatementScope scope(m_readRecord);
+            if (!m_readRecord.Step())
+                continue;
+            PlainRow row;
+            for (int i = 0; i < PlainColumnCount; ++i)
+                row[static_cast<std::size_t>(i)] = StoredValue(m_readRecord, i);
+            records.push_back({key, WholeValues(row, StoredValue(m_readRecord, PlainColumnCount))});
         }
         return records;
     }
@@ -360,6 +378,14 @@ public:
                      nullptr, nullptr, nullptr);
     }
 
+    void BeginSnapshot() override
+    {
+        // A deferred transaction takes its read lock, and so its moment, at the first read,
+        // made here; the lock holds the file as it is until the transaction ends.
+        m_connection->Execute("BEGIN; SELECT count(*) FROM sqlite_schema");
+    }
+    void EndSnapshot() noexcept override { sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
+
     qint64 SizeInBytes() override
     {
         const QFileInfo file(m_connection->File());
@@ -471,6 +497,7 @@ private:
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
     Statement m_readThumbnail;
+    Statement m_readRecord;
     Statement m_insertRow;
     Statement m_insertRowWithKey;
     Statement m_insertThumbnail;
