@@ -323,8 +323,19 @@ QString OwnServer::CatalogueUri(const QString& schema) const
 
 QString OwnServer::Sql(const QString& sql) const
 {
-    return lumidex::test::Run(
-        QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(Folder()).arg(PrimaryPort), sql);
+    return lumidex::test::Run(AdminUri(), sql);
+}
+
+QString OwnServer::Value(const QString& sql) const
+{
+    QString value;
+    const QString failure = lumidex::test::Run(AdminUri(), sql, &value);
+    return failure.isEmpty() ? value : QStringLiteral("error: ") + failure;
+}
+
+QString OwnServer::AdminUri() const
+{
+    return QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(Folder()).arg(PrimaryPort);
 }
 
 bool OwnServer::Kill() const

@@ -76,6 +76,8 @@ public:
     QString CatalogueUri(const QString& schema) const;
     // Runs `sql` on the database postgres as the superuser; the error, empty on success.
     [[nodiscard]] QString Sql(const QString& sql) const;
+    // The first value `sql` returns on the database postgres, or "error: " and the error.
+    QString Value(const QString& sql) const;
     // Ends the server at once, as a crash does (pg_ctl stop -m immediate).
     [[nodiscard]] bool Kill() const;
     // Starts the killed server again on the data it left.
@@ -83,6 +85,7 @@ public:
 
 private:
     bool Run(const QString& action, const QStringList& environment = {}) const;
+    QString AdminUri() const;
 
     QTemporaryDir m_parent;
     bool m_started = false;

@@ -389,32 +389,27 @@ void WindowServerTest::diskFullOnTheServer()
     SmallDisk disk;
     if (!disk.Mounted())
         QSKIP("cannot mount a small disk here (needs root)");
-    TestDatabase database;
-    MakeCatalogue(database.Uri(), NumberedRecords(3));
-    const QString space = QStringLiteral("small_") + database.Schema();
-    QCOMPARE(database.Sql(QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(space, disk.Path())), QString());
-    const auto dropSpace = qScopeGuard([&] {
-        (void)database.Sql(QStringLiteral("DROP TABLE IF EXISTS public.%1; ALTER TABLE \"tblThumbnails\" SET TABLESPACE "
-                                          "pg_default; ALTER TABLE \"tblImages\" SET TABLESPACE pg_default")
-                               .arg(space));
-        (void)database.Sql(QStringLiteral("DROP TABLESPACE %1").arg(space));
-    });
+    // A server of the test's own: a tablespace on a disk that fills up and is then unmounted must
+    // never reach the run's shared server, whose checkpoints would fail on it for every test after.
+    const OwnServer server;
+    QVERIFY(server.Started());
+    const QString catalogue = server.CatalogueUri(QStringLiteral("full"));
+    MakeCatalogue(catalogue, NumberedRecords(3));
+    QCOMPARE(server.Sql(QStringLiteral("CREATE TABLESPACE small LOCATION '%1'").arg(disk.Path())), QString());
     // The catalogue's tables on the small disk, and the disk filled to its last page.
-    QCOMPARE(database.Sql(QStringLiteral("ALTER TABLE \"tblImages\" SET TABLESPACE %1; "
-                                         "ALTER TABLE \"tblThumbnails\" SET TABLESPACE %1; "
-                                         "CREATE TABLE public.%1 (b bytea) TABLESPACE %1")
-                              .arg(space)),
+    QCOMPARE(server.Sql(QStringLiteral("ALTER TABLE full.\"tblImages\" SET TABLESPACE small; "
+                                       "ALTER TABLE full.\"tblThumbnails\" SET TABLESPACE small; "
+                                       "CREATE TABLE public.filler (b bytea) TABLESPACE small")),
              QString());
-    QCOMPARE(database.Sql(QStringLiteral("DO $$ BEGIN LOOP INSERT INTO public.%1 SELECT decode(string_agg(md5(random()::text), ''), "
-                                         "'hex') FROM generate_series(1, 2000); END LOOP; EXCEPTION WHEN disk_full THEN END $$")
-                              .arg(space)),
+    QCOMPARE(server.Sql(QStringLiteral("DO $$ BEGIN LOOP INSERT INTO public.filler SELECT decode(string_agg(md5(random()::text), ''), "
+                                       "'hex') FROM generate_series(1, 2000); END LOOP; EXCEPTION WHEN disk_full THEN END $$")),
              QString());
     const QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("noise.jpg"));
     WriteNoise(picture);
 
     WindowHarness harness;
-    OpenServer(harness, database.Uri());
+    OpenServer(harness, catalogue);
     const QString before = WindowState(harness);
     harness.choosePicture(picture);
     harness.control<QComboBox>("lstThumbnailStoreSize")->setCurrentText(QStringLiteral("200"));
@@ -422,8 +417,8 @@ void WindowServerTest::diskFullOnTheServer()
     const QString shown = Messages(harness);
     QVERIFY2(shown.contains(u"run out of disk space") && !shown.contains(u" | "), qPrintable(shown));
     QCOMPARE(WindowState(harness), before);
-    QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("3"));
-    QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("3"));
+    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM full.\"tblImages\"")), QStringLiteral("3"));
+    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM full.\"tblThumbnails\"")), QStringLiteral("3"));
     harness.click("cmdMoveLast");
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(harness.window().CurrentRecord(), 3);
