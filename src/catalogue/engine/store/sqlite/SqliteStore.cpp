@@ -210,7 +210,7 @@ public:
         }
     }
 
-    std::optional<PlainRow> ReadRow(Key key) override
+    std::optional<PlainRow> ReadRow(Key key, bool /*thumbnailNext*/) override
     {
         if (!m_readRow)
             m_readRow = Statement(*m_connection, "SELECT " + PlainColumnList() + " FROM tblImages WHERE ID = ?1");
@@ -239,7 +239,7 @@ public:
         std::vector<StoredRecord> records;
         records.reserve(keys.size());
         for (const Key key : keys) {
-            if (const std::optional<PlainRow> row = ReadRow(key))
+            if (const std::optional<PlainRow> row = ReadRow(key, true))
                 records.push_back({key, WholeValues(*row, ReadThumbnail(key))});
         }
         return records;
