@@ -323,7 +323,8 @@ QString Capitalized(const QString& text)
 QByteArray ShapeSql(qint64 schemaId)
 {
     // Names are compared as the server prints them, with the schema's own name taken out of an
-    // index's or a foreign key's text; a foreign key to a table of another schema says so.
+    // index's or a foreign key's text; a foreign key to a table of another schema says so. A
+    // column's NOT NULL is in its own line, also where a newer server keeps it as a constraint.
     const QByteArray id = QByteArray::number(schemaId) + "::oid";
     return "WITH ours AS (SELECT c.oid, c.relname, c.relkind, c.relpersistence, c.relrowsecurity, c.relforcerowsecurity "
            "FROM pg_class c WHERE c.relnamespace = " + id + "), "
@@ -349,7 +350,7 @@ QByteArray ShapeSql(qint64 schemaId)
            "UNION ALL SELECT 2, o.relname::text, 0, '', 'CONSTRAINT ' || quote_ident(k.conname) || ' ' "
            "|| replace(pg_get_constraintdef(k.oid), 'REFERENCES ' || (SELECT p FROM prefix), 'REFERENCES ') "
            "|| CASE WHEN k.contype = 'f' AND k.confrelid NOT IN (SELECT oid FROM ours) THEN ' (another schema)' ELSE '' END "
-           "FROM ours o JOIN pg_constraint k ON k.conrelid = o.oid "
+           "FROM ours o JOIN pg_constraint k ON k.conrelid = o.oid AND k.contype <> 'n' "
            "UNION ALL SELECT 7, o.relname::text, 0, '', 'the foreign key ' || quote_ident(k.conname) || ' of ' "
            "|| k.conrelid::regclass::text FROM ours o JOIN pg_constraint k ON k.confrelid = o.oid "
            "WHERE k.conrelid NOT IN (SELECT oid FROM ours) "
