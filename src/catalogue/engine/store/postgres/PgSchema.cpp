@@ -103,22 +103,17 @@ Tables::Tables(const QString& schemaName)
 {
 }
 
-SchemaContents ReadSchemaContents(PgConnection& connection)
+QStringList ReadSchemaRelations(PgConnection& connection)
 {
     Params params;
     params.Text(connection.Schema());
     const Result result = connection.Exec("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                           "WHERE n.nspname = $1 ORDER BY c.relname",
                                           params);
-    SchemaContents contents;
-    for (int row = 0; row < result.Rows(); ++row) {
-        const QString name = result.Text(row, 0);
-        contents.relations << name;
-        contents.hasImages = contents.hasImages || name == u"tblImages";
-        contents.hasThumbnails = contents.hasThumbnails || name == u"tblThumbnails";
-        contents.hasMarker = contents.hasMarker || name == u"tblCatalogue";
-    }
-    return contents;
+    QStringList relations;
+    for (int row = 0; row < result.Rows(); ++row)
+        relations << result.Text(row, 0);
+    return relations;
 }
 
 namespace {
@@ -476,8 +471,7 @@ void CreateCatalogueTables(PgConnection& connection, const Tables& tables, bool 
         Params schema;
         schema.Text(connection.Schema());
         connection.Exec("SELECT pg_advisory_xact_lock(hashtext('lumidex new ' || $1))", schema);
-        const SchemaContents contents = ReadSchemaContents(connection);
-        if (!contents.relations.isEmpty()) {
+        if (!ReadSchemaRelations(connection).isEmpty()) {
             Raise(DatabaseExists, QStringLiteral("The schema '%1' of the database '%2' on the server '%3' already holds "
                                                  "tables, so no catalogue is made there.")
                                       .arg(connection.Schema(), connection.DatabaseName(), connection.Server()));
