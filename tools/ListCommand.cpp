@@ -44,7 +44,8 @@ QString QueryText(const std::optional<QString>& name, std::optional<qint16> size
     }
     if (sizeClass)
         conditions.append(QStringLiteral("[ThumbnailSize]=%1").arg(*sizeClass));
-    QString query = QStringLiteral("Select * from tblImages");
+    // Only the columns shown: a listing never reads a thumbnail.
+    QString query = QStringLiteral("Select ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize from tblImages");
     if (!conditions.isEmpty())
         query += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return query;

@@ -3,6 +3,7 @@
 // empty schema, records and thumbnails byte for byte, conditions holding hostile text, a role
 // that may only read, the read-only replica, a statement timeout and a connection the server
 // drops. Each test has a database of its own.
+#include "CatalogueFixture.h"
 #include "EngineTestSupport.h"
 #include "Locator.h"
 #include "PostgresStore.h"
@@ -89,6 +90,7 @@ private slots:
     void checkReports();
     void lookAlikeSchemasAreRefused_data() { LookAlikeSchemaRows(); }
     void lookAlikeSchemasAreRefused();
+    void oversizedThumbnailRefused();
     void sizeAndCompact();
     void concurrentStoresOfOneKeyLeaveOne();
     void removalsInOneTransaction_data();
@@ -292,7 +294,7 @@ void TestServerStore::clientEncodingStaysUtf8()
         key = store.Insert(Record(name, 100));
         scope.Release();
     }
-    QCOMPARE((*store.ReadRow(key))[0].toString(), name);
+    QCOMPARE((*store.ReadRow(key, true))[0].toString(), name);
     QCOMPARE(database.Value("SELECT \"ImageName\" FROM \"tblImages\""), name);
 }
 
@@ -355,7 +357,7 @@ void TestServerStore::recordsRoundTrip()
     QCOMPARE(store.Keys(nullptr), (std::vector<Key>{first, second}));
     QVERIFY(second > first);
 
-    const auto row = store.ReadRow(first);
+    const auto row = store.ReadRow(first, true);
     QVERIFY(row);
     QCOMPARE((*row)[0], QVariant(QStringLiteral("/p/a.jpg")));
     QCOMPARE((*row)[1], QVariant(qint64(480)));
@@ -369,13 +371,13 @@ void TestServerStore::recordsRoundTrip()
     change[1] = QVariant(QByteArrayLiteral("new"));
     change[6] = QVariant(qint64(200));
     store.Rewrite(first, change);
-    QCOMPARE((*store.ReadRow(first))[5], QVariant(qint64(200)));
-    QCOMPARE((*store.ReadRow(first))[0], QVariant(QStringLiteral("/p/a.jpg")));  // an unset column stays
+    QCOMPARE((*store.ReadRow(first, true))[5], QVariant(qint64(200)));
+    QCOMPARE((*store.ReadRow(first, true))[0], QVariant(QStringLiteral("/p/a.jpg")));  // an unset column stays
     QCOMPARE(store.ReadThumbnail(first).toByteArray(), QByteArrayLiteral("new"));
     store.Remove(first);
     QVERIFY_RAISES(store.Remove(first), RecordDeleted);
     QVERIFY_RAISES(store.Rewrite(first, change), RecordDeleted);
-    QVERIFY(!store.ReadRow(first));
+    QVERIFY(!store.ReadRow(first, true));
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblThumbnails\""), QStringLiteral("1"));
 
     // A copy keeps IDs; the next record added afterwards still gets a new one.
@@ -412,7 +414,7 @@ void TestServerStore::hostileNames()
     const QString criteria = QStringLiteral("[ImageName]=%1 AND [ThumbnailSize]=100").arg(Literal(name));
     QCOMPARE(Found(store, criteria), std::vector<Key>{key});
     const auto condition = ParseCriteria(criteria);
-    QCOMPARE((*store.ReadRow(key))[0].toString(), name);
+    QCOMPARE((*store.ReadRow(key, true))[0].toString(), name);
     const auto distinct = store.DistinctValues({&ImageNameColumn}, condition.get());
     QCOMPARE(distinct.size(), std::size_t(1));
     QCOMPARE(distinct[0].toString(), name);
@@ -458,7 +460,7 @@ void TestServerStore::readOnlyRole()
              QString());
     PostgresStore viewer(database.Uri({}, QStringLiteral("viewer")));
     QCOMPARE(viewer.Keys(nullptr), std::vector<Key>{key});
-    QVERIFY(viewer.ReadRow(key));
+    QVERIFY(viewer.ReadRow(key, true));
     const auto inScope = [&](const std::function<void()>& write) {
         WriteScope scope(viewer);
         write();
@@ -537,11 +539,11 @@ void TestServerStore::droppedConnectionReconnects()
     const qint64 key = store.Insert(Record("/p/a.jpg", 100));
     QCOMPARE(database.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'victim'"),
              QStringLiteral("1"));
-    const auto raised = Raised([&] { store.ReadRow(key); });
+    const auto raised = Raised([&] { store.ReadRow(key, true); });
     QVERIFY(raised);
     QCOMPARE(raised->Number(), ServerUnavailable);
     QVERIFY(raised->Description().contains(u"connects again"));
-    QVERIFY(store.ReadRow(key));
+    QVERIFY(store.ReadRow(key, true));
 }
 
 void TestServerStore::writeScopesNest()
@@ -644,6 +646,42 @@ void TestServerStore::lookAlikeSchemasAreRefused()
     QVERIFY(!opened.InTransaction());
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("1"));
     QCOMPARE(RecordsElsewhere(database), QStringLiteral("1"));
+}
+
+// A thumbnail past the bound, stored by another program, is refused with one clear message naming
+// the catalogue, as in a file, without being fetched; the record's other columns and the records
+// beside it still read.
+void TestServerStore::oversizedThumbnailRefused()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    // 257 MB, stored compressed (a few MB to write); the column's storage is then set back, so the
+    // schema is the format's again.
+    QCOMPARE(database.Sql("SET default_toast_compression = 'lz4'; "
+                          "ALTER TABLE \"tblThumbnails\" ALTER \"ThumbnailImage\" SET STORAGE MAIN; "
+                          "UPDATE \"tblThumbnails\" SET \"ThumbnailImage\" = (SELECT string_agg(b, ''::bytea) FROM "
+                          "(SELECT decode(repeat('61', 1048576), 'hex') AS b) m, generate_series(1, 257)) WHERE \"ID\" = 2; "
+                          "ALTER TABLE \"tblThumbnails\" ALTER \"ThumbnailImage\" SET STORAGE EXTERNAL"),
+             QString());
+
+    Database db = DBEngine().OpenDatabase(database.Uri());
+    Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+    QVERIFY(!rs.FieldValue(QStringLiteral("ThumbnailImage")).isNull());
+    rs.MoveNext();
+    QCOMPARE(rs.FieldValue(QStringLiteral("ImageName")).toString(), PictureName(2));
+    PostgresStore store(database.Uri());
+    const std::vector<Key> keys{1, 2};
+    const std::vector<std::function<void()>> reads{[&] { rs.FieldValue(QStringLiteral("ThumbnailImage")); },
+                                                   [&] { store.ReadThumbnail(2); }, [&] { store.ReadRecords(keys); }};
+    for (const auto& read : reads) {
+        const auto error = Raised(read);
+        QVERIFY(error);
+        QCOMPARE(error->Number(), DiskError);
+        QVERIFY2(error->Description().contains(u"larger than 256 MB") && error->Description().contains(database.Name()),
+                 qPrintable(error->Description()));
+    }
+    QCOMPARE(store.ReadRecords(std::span(keys).first(1)).size(), std::size_t(1));
 }
 
 void TestServerStore::sizeAndCompact()

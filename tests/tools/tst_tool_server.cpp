@@ -29,6 +29,7 @@ private slots:
     void newRefusesASchemaInUse();
     void nonUtf8DatabaseIsRefused();
     void checkCallsAnInterruptedCopyIncomplete();
+    void listReadsNoThumbnail();
     void lookAlikeSchemas_data() { LookAlikeSchemaRows(); }
     void lookAlikeSchemas();
     void fourAddsAtOnce();
@@ -192,6 +193,22 @@ void ToolServerTest::lookAlikeSchemas()
              qPrintable(added.All()));
     QCOMPARE(database.Value("SELECT count(*) FROM \"tblImages\""), QStringLiteral("2"));
     QCOMPARE(RecordsElsewhere(database), QStringLiteral("2"));
+}
+
+// `list` reads only the columns it shows: a role that may not read one thumbnail lists them all.
+void ToolServerTest::listReadsNoThumbnail()
+{
+    TestDatabase database;
+    MakeCatalogue(database.Uri(), NumberedRecords(2));
+    QCOMPARE(database.Sql(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO viewer; GRANT SELECT ON \"tblImages\", \"tblCatalogue\" "
+                                         "TO viewer; GRANT SELECT (\"ID\") ON \"tblThumbnails\" TO viewer")
+                              .arg(database.Schema())),
+             QString());
+    const QString uri = database.Uri({}, QStringLiteral("viewer"));
+    const ToolRun listed = RunTool({QStringLiteral("list"), uri});
+    QVERIFY2(listed.exitCode == 0 && listed.out.count(u'\n') == 2, qPrintable(listed.All()));
+    const ToolRun json = RunTool({QStringLiteral("list"), uri, QStringLiteral("--json")});
+    QVERIFY2(json.exitCode == 0 && json.out.count(u"\"ID\"") == 2, qPrintable(json.All()));
 }
 
 void ToolServerTest::fourAddsAtOnce()

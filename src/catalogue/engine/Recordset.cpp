@@ -273,7 +273,8 @@ QVariant Recordset::Impl::Stored(const ColumnDef& column)
 {
     const qint64 key = keys[static_cast<std::size_t>(index)];
     if (cachedKey != key) {
-        std::optional<PlainRow> row = store->ReadRow(key);
+        const bool showsThumbnails = std::find(columns.begin(), columns.end(), &ThumbnailColumn) != columns.end();
+        std::optional<PlainRow> row = store->ReadRow(key, showsThumbnails);
         if (!row)
             Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
         cachedRow = std::move(*row);

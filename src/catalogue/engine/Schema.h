@@ -37,6 +37,10 @@ const ColumnDef* FindColumn(QStringView name);
 int ColumnIndex(const ColumnDef& column);
 bool IsCatalogueTable(QStringView name);
 
+// The largest value a catalogue reads or writes, in a file or on a server: a thumbnail's bytes
+// stay well below it.
+inline constexpr int MaxValueBytes = 256 << 20;
+
 inline constexpr std::int32_t ApplicationId = 0x4C554D58;  // 'LUMX'
 inline constexpr const char* TableName = "tblImages";
 inline constexpr int FormatVersion = 1;

@@ -97,9 +97,12 @@ public:
     // false. The search sees every record committed before it starts, or before the write
     // transaction it runs in began.
     virtual void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) = 0;
-    // The plain columns of one record; nullopt when there is no such record.
-    virtual std::optional<PlainRow> ReadRow(Key key) = 0;
-    // The thumbnail bytes of one record; invalid when it has none.
+    // The plain columns of one record; nullopt when there is no such record. `thumbnailNext`: the
+    // caller may ask for its thumbnail next, which a store that pays a round trip for each
+    // statement may read along; a record source that does not show thumbnails never has one read.
+    virtual std::optional<PlainRow> ReadRow(Key key, bool thumbnailNext) = 0;
+    // The thumbnail bytes of one record; invalid when it has none. DiskError for one larger than
+    // MaxValueBytes, which is never read.
     virtual QVariant ReadThumbnail(Key key) = 0;
     // The whole records of the ascending `keys` that exist, in that order: one statement where a
     // store pays a round trip for each. Texts come as StoredText, exactly as stored.

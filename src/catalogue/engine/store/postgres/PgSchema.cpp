@@ -103,22 +103,17 @@ Tables::Tables(const QString& schemaName)
 {
 }
 
-SchemaContents ReadSchemaContents(PgConnection& connection)
+QStringList ReadSchemaRelations(PgConnection& connection)
 {
     Params params;
     params.Text(connection.Schema());
     const Result result = connection.Exec("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                           "WHERE n.nspname = $1 ORDER BY c.relname",
                                           params);
-    SchemaContents contents;
-    for (int row = 0; row < result.Rows(); ++row) {
-        const QString name = result.Text(row, 0);
-        contents.relations << name;
-        contents.hasImages = contents.hasImages || name == u"tblImages";
-        contents.hasThumbnails = contents.hasThumbnails || name == u"tblThumbnails";
-        contents.hasMarker = contents.hasMarker || name == u"tblCatalogue";
-    }
-    return contents;
+    QStringList relations;
+    for (int row = 0; row < result.Rows(); ++row)
+        relations << result.Text(row, 0);
+    return relations;
 }
 
 namespace {
@@ -323,7 +318,8 @@ QString Capitalized(const QString& text)
 QByteArray ShapeSql(qint64 schemaId)
 {
     // Names are compared as the server prints them, with the schema's own name taken out of an
-    // index's or a foreign key's text; a foreign key to a table of another schema says so.
+    // index's or a foreign key's text; a foreign key to a table of another schema says so. A
+    // column's NOT NULL is in its own line, also where a newer server keeps it as a constraint.
     const QByteArray id = QByteArray::number(schemaId) + "::oid";
     return "WITH ours AS (SELECT c.oid, c.relname, c.relkind, c.relpersistence, c.relrowsecurity, c.relforcerowsecurity "
            "FROM pg_class c WHERE c.relnamespace = " + id + "), "
@@ -349,7 +345,7 @@ QByteArray ShapeSql(qint64 schemaId)
            "UNION ALL SELECT 2, o.relname::text, 0, '', 'CONSTRAINT ' || quote_ident(k.conname) || ' ' "
            "|| replace(pg_get_constraintdef(k.oid), 'REFERENCES ' || (SELECT p FROM prefix), 'REFERENCES ') "
            "|| CASE WHEN k.contype = 'f' AND k.confrelid NOT IN (SELECT oid FROM ours) THEN ' (another schema)' ELSE '' END "
-           "FROM ours o JOIN pg_constraint k ON k.conrelid = o.oid "
+           "FROM ours o JOIN pg_constraint k ON k.conrelid = o.oid AND k.contype <> 'n' "
            "UNION ALL SELECT 7, o.relname::text, 0, '', 'the foreign key ' || quote_ident(k.conname) || ' of ' "
            "|| k.conrelid::regclass::text FROM ours o JOIN pg_constraint k ON k.confrelid = o.oid "
            "WHERE k.conrelid NOT IN (SELECT oid FROM ours) "
@@ -475,8 +471,7 @@ void CreateCatalogueTables(PgConnection& connection, const Tables& tables, bool 
         Params schema;
         schema.Text(connection.Schema());
         connection.Exec("SELECT pg_advisory_xact_lock(hashtext('lumidex new ' || $1))", schema);
-        const SchemaContents contents = ReadSchemaContents(connection);
-        if (!contents.relations.isEmpty()) {
+        if (!ReadSchemaRelations(connection).isEmpty()) {
             Raise(DatabaseExists, QStringLiteral("The schema '%1' of the database '%2' on the server '%3' already holds "
                                                  "tables, so no catalogue is made there.")
                                       .arg(connection.Schema(), connection.DatabaseName(), connection.Server()));

@@ -28,14 +28,8 @@ struct Tables {
     QByteArray marker;      // "schema"."tblCatalogue"
 };
 
-// What the schema holds, read in one round trip.
-struct SchemaContents {
-    QStringList relations;  // every table, view, sequence and index in it
-    bool hasImages = false;
-    bool hasThumbnails = false;
-    bool hasMarker = false;
-};
-SchemaContents ReadSchemaContents(PgConnection& connection);
+// Every table, view, sequence and index in the connection's schema, read in one round trip.
+QStringList ReadSchemaRelations(PgConnection& connection);
 
 // The statement that describes the schema with the object id `schemaId` as the server's own
 // catalogue holds it: its relations and their kinds, the columns with their types, collations,

@@ -34,6 +34,12 @@ QByteArray PlainColumns(const QByteArray& prefix)
     return list;
 }
 
+// The thumbnail of the row in scope, or NULL when it is larger than the bound, and whether it is:
+// its length is read from the value's header, so a huge one is never fetched nor unpacked. The
+// bound is the statement's parameter $2.
+constexpr const char* BoundedThumbnail = "CASE WHEN octet_length(t.\"ThumbnailImage\") > $2 THEN NULL "
+                                         "ELSE t.\"ThumbnailImage\" END, coalesce(octet_length(t.\"ThumbnailImage\") > $2, false)";
+
 QByteArray Placeholder(const Params& params)
 {
     return '$' + QByteArray::number(params.Count());
@@ -65,6 +71,12 @@ QString Capitalized(const QString& text)
 void PostgresStore::RaiseStandby() const
 {
     Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(Capitalized(Describe())));
+}
+
+void PostgresStore::RaiseTooLarge() const
+{
+    Raise(DiskError, QStringLiteral("%1 holds a value larger than %2 MB, which this program does not read or write.")
+                         .arg(Capitalized(Describe()), QString::number(MaxValueBytes >> 20)));
 }
 
 void PostgresStore::RaiseDeleted() const
@@ -197,15 +209,18 @@ void PostgresStore::FindKeys(const Condition& condition, const std::function<boo
     }
 }
 
-std::optional<PlainRow> PostgresStore::ReadRow(Key key)
+std::optional<PlainRow> PostgresStore::ReadRow(Key key, bool thumbnailNext)
 {
     Ready();
     Params params;
     params.Int(key);
-    const Result result = m_connection.Exec("SELECT " + PlainColumns("i.") + ", t.\"ThumbnailImage\" FROM "
-                                                + m_tables.images + " i LEFT JOIN " + m_tables.thumbnails
-                                                + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = $1",
-                                            params, Access::Read, true);
+    QByteArray sql = "SELECT " + PlainColumns("i.") + " FROM " + m_tables.images + " i WHERE i.\"ID\" = $1";
+    if (thumbnailNext) {
+        params.Int(MaxValueBytes);
+        sql = "SELECT " + PlainColumns("i.") + ", " + BoundedThumbnail + " FROM " + m_tables.images + " i LEFT JOIN "
+              + m_tables.thumbnails + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = $1";
+    }
+    const Result result = m_connection.Exec(sql, params, Access::Read, true);
     m_thumbnailKey.reset();
     m_thumbnail.clear();
     if (result.Rows() == 0)
@@ -213,8 +228,11 @@ std::optional<PlainRow> PostgresStore::ReadRow(Key key)
     PlainRow row;
     for (int i = 0; i < PlainColumnCount; ++i)
         row[static_cast<std::size_t>(i)] = result.Value(0, i);
-    m_thumbnailKey = key;
-    m_thumbnail = result.Value(0, PlainColumnCount);
+    if (thumbnailNext) {
+        m_thumbnailKey = key;
+        m_thumbnail = result.Value(0, PlainColumnCount);
+        m_thumbnailTooLarge = result.Bool(0, PlainColumnCount + 1);
+    }
     return row;
 }
 
@@ -222,13 +240,18 @@ QVariant PostgresStore::ReadThumbnail(Key key)
 {
     if (m_thumbnailKey == key) {
         m_thumbnailKey.reset();
+        if (m_thumbnailTooLarge)
+            RaiseTooLarge();
         return std::exchange(m_thumbnail, QVariant());
     }
     Ready();
     Params params;
-    params.Int(key);
-    const Result result = m_connection.Exec("SELECT \"ThumbnailImage\" FROM " + m_tables.thumbnails + " WHERE \"ID\" = $1",
+    params.Int(key).Int(MaxValueBytes);
+    const Result result = m_connection.Exec(QByteArray("SELECT ") + BoundedThumbnail + " FROM " + m_tables.thumbnails
+                                                + " t WHERE t.\"ID\" = $1",
                                             params, Access::Read, true);
+    if (result.Rows() > 0 && result.Bool(0, 1))
+        RaiseTooLarge();
     return result.Rows() > 0 ? result.Value(0, 0) : QVariant();
 }
 
@@ -239,14 +262,16 @@ std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
     for (const Key key : keys)
         list += (list.size() > 1 ? "," : "") + QByteArray::number(key);
     Params params;
-    params.Text(QString::fromLatin1(list + '}'));
-    const Result result = m_connection.Exec("SELECT i.\"ID\", " + PlainColumns("i.") + ", t.\"ThumbnailImage\" FROM "
+    params.Text(QString::fromLatin1(list + '}')).Int(MaxValueBytes);
+    const Result result = m_connection.Exec("SELECT i.\"ID\", " + PlainColumns("i.") + ", " + BoundedThumbnail + " FROM "
                                                 + m_tables.images + " i LEFT JOIN " + m_tables.thumbnails
                                                 + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = ANY ($1::bigint[]) ORDER BY i.\"ID\"",
                                             params, Access::Read, true);
     std::vector<StoredRecord> records;
     records.reserve(static_cast<std::size_t>(result.Rows()));
     for (int at = 0; at < result.Rows(); ++at) {
+        if (result.Bool(at, PlainColumnCount + 2))
+            RaiseTooLarge();
         PlainRow row;
         for (int i = 0; i < PlainColumnCount; ++i)
             row[static_cast<std::size_t>(i)] = StoredForm(result.Value(at, i + 1));

@@ -33,7 +33,7 @@ public:
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override;
     DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) override;
     void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override;
-    std::optional<PlainRow> ReadRow(Key key) override;
+    std::optional<PlainRow> ReadRow(Key key, bool thumbnailNext) override;
     QVariant ReadThumbnail(Key key) override;
     std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override;
 
@@ -83,6 +83,7 @@ private:
     void EndTransaction(const char* how) noexcept;
     [[noreturn]] void RaiseStandby() const;
     [[noreturn]] void RaiseDeleted() const;
+    [[noreturn]] void RaiseTooLarge() const;
     void SendInsert(std::optional<Key> key, const ColumnValues& values);
 
     ServerLocator m_locator;
@@ -104,6 +105,7 @@ private:
     std::optional<qint64> m_size;
     std::optional<Key> m_thumbnailKey;  // the thumbnail read with the last row, not yet asked for
     QVariant m_thumbnail;
+    bool m_thumbnailTooLarge = false;   // that thumbnail was left on the server: larger than the bound
 };
 
 std::unique_ptr<Store> Open(const QString& uri);

@@ -3,6 +3,8 @@
 // SQLite store.
 #pragma once
 
+#include "Schema.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -23,8 +25,6 @@ namespace lumidex::engine::sqlite {
 // files says: defensive mode, an untrusted schema, no extension loading, and bounds on the size
 // of a value and of a statement.
 void Harden(sqlite3* db);
-// The largest value a connection reads or writes: a thumbnail's bytes stay well below it.
-inline constexpr int MaxValueBytes = 256 << 20;
 
 class Connection {
 public:

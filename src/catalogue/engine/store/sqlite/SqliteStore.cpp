@@ -217,7 +217,7 @@ public:
         }
     }
 
-    std::optional<PlainRow> ReadRow(Key key) override
+    std::optional<PlainRow> ReadRow(Key key, bool /*thumbnailNext*/) override
     {
         if (!m_readRow)
             m_readRow = Statement(*m_connection, "SELECT " + PlainColumnList() + " FROM tblImages WHERE ID = ?1");
