@@ -18,7 +18,8 @@ const CommandHelp Help{
         "Checks that FILE is a sound catalogue: SQLite's integrity check of every page, then the\n"
         "catalogue format (application id, tables and columns, every other schema object such as\n"
         "an index, trigger, view or table, format version). Opens FILE read-only and never\n"
-        "changes it. Exit status 0 for a sound catalogue, 1 otherwise.\n"
+        "changes it; temporary files that killed copies to FILE left beside it are removed.\n"
+        "Exit status 0 for a sound catalogue, 1 otherwise.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};

@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -121,6 +122,8 @@ private slots:
     void refusesAnExistingDestination();
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
+    void staleTemporariesAreRemoved_data();
+    void staleTemporariesAreRemoved();
     void aNameTheServerRefusesStopsTheCopy();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
@@ -276,6 +279,65 @@ void ToolCopyTest::killedCopyNeverLooksWhole()
     else
         QVERIFY(!QFileInfo::exists(destination));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::staleTemporariesAreRemoved_data()
+{
+    QTest::addColumn<QString>("sweeper");
+    QTest::newRow("by check") << "check";
+    QTest::newRow("by the next copy") << "copy";
+}
+
+// A copy killed part-way leaves its temporary file beside the destination; the next check or
+// copy of that destination removes it, but never the file of a copy that is still at work.
+void ToolCopyTest::staleTemporariesAreRemoved()
+{
+    QFETCH(QString, sweeper);
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(4000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'k');
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), records);
+    const QString destination = places.Make(QStringLiteral("file"), QStringLiteral("copy"));
+    const QDir folder(places.Folder());
+    const auto leftovers = [&] { return folder.entryList({QStringLiteral(".copy.mdb.*")}, QDir::Files | QDir::Hidden); };
+    // Those a copy has begun to write, past making and locking them.
+    const auto temporaries = [&] {
+        const QFileInfoList files = folder.entryInfoList({QStringLiteral(".copy.mdb.*.tmp")}, QDir::Files | QDir::Hidden);
+        return std::count_if(files.begin(), files.end(), [](const QFileInfo& file) { return file.size() > 0; });
+    };
+    const auto startCopy = [&](QProcess& copy, std::ptrdiff_t temporariesWhenBegun) {
+        copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), source, destination});
+        if (!copy.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (temporaries() < temporariesWhenBegun && copy.state() != QProcess::NotRunning && waited.elapsed() < 60'000)
+            QThread::msleep(1);
+        return copy.state() == QProcess::Running;
+    };
+
+    QProcess living;
+    QVERIFY(startCopy(living, 1));
+    ::kill(static_cast<pid_t>(living.processId()), SIGSTOP);
+    const QStringList livingFiles = leftovers();
+    QProcess killed;
+    QVERIFY(startCopy(killed, 2));
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(temporaries(), 2);
+
+    const bool byCheck = sweeper == QLatin1String("check");
+    const ToolRun swept = RunTool(byCheck ? QStringList{sweeper, destination} : QStringList{sweeper, source, destination});
+    QVERIFY2(swept.exitCode == (byCheck ? 1 : 0), qPrintable(swept.All()));
+    QCOMPARE(leftovers(), livingFiles);
+
+    ::kill(static_cast<pid_t>(living.processId()), SIGCONT);
+    QVERIFY(living.waitForFinished(60'000));
+    // The living copy finishes, or finds the next copy's destination already there.
+    QCOMPARE(living.exitCode(), byCheck ? 0 : 1);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY2(IntegrityOk(destination), qPrintable(QString::fromUtf8(living.readAllStandardError())));
 }
 
 // A file may hold a name with NUL in it; a server's text cannot. The copy stops with the reason

@@ -540,15 +540,6 @@ void VacuumInto(Connection& source, const QString& destination)
     }
 }
 
-// A new empty file under a temporary name beside `target`, made exclusively.
-QString MakeTemporaryBeside(const QFileInfo& target)
-{
-    QString temporary = TemporaryName(target);
-    while (!CreateExclusive(temporary, target.absoluteFilePath()))
-        temporary = TemporaryName(target);
-    return temporary;
-}
-
 // Writes the empty catalogue's schema into `file`, which this program has just made empty.
 void WriteEmptyCatalogue(const QString& file, const QString& shownAs, const StoreOptions& options)
 {
@@ -563,7 +554,7 @@ void WriteEmptyCatalogue(const QString& file, const QString& shownAs, const Stor
 class FileCopyTarget final : public CopyTarget {
 public:
     FileCopyTarget(const QFileInfo& target, const StoreOptions& options)
-        : m_target(target), m_file(MakeTemporaryBeside(target))
+        : m_target(target), m_file(target)
     {
         WriteEmptyCatalogue(m_file.File(), target.absoluteFilePath(), options);
         m_store = std::make_unique<SqliteStore>(Connection::Open(m_file.File(), options.busyTimeout, target.absoluteFilePath()),
@@ -582,6 +573,7 @@ public:
 private:
     const QFileInfo m_target;
     FileInTheMaking m_file;  // removed when the copy ends, finished (then linked in place) or not
+    // Declared last, so that its connection closes before the file's lock does.
     std::unique_ptr<SqliteStore> m_store;
 };
 
@@ -696,7 +688,7 @@ void Create(const QString& path, const StoreOptions& options)
 {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     RefuseExisting(target);
-    FileInTheMaking made(MakeTemporaryBeside(target));
+    FileInTheMaking made(target);
     WriteEmptyCatalogue(made.File(), target.absoluteFilePath(), options);
     SyncToDisk(made.File(), target.absoluteFilePath());
     PutInPlace(made.File(), target);
@@ -705,6 +697,7 @@ void Create(const QString& path, const StoreOptions& options)
 std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& path, const StoreOptions& options)
 {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    RemoveStaleTemporaries(target);
     RefuseExisting(target);
     return std::make_unique<FileCopyTarget>(target, options);
 }
