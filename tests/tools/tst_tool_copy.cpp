@@ -125,6 +125,8 @@ private slots:
     void staleTemporariesAreRemoved_data();
     void staleTemporariesAreRemoved();
     void aNameTheServerRefusesStopsTheCopy();
+    void aHugeThumbnailIsNamedByItsRecord_data();
+    void aHugeThumbnailIsNamedByItsRecord();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
     void copyIsOfOneMoment_data();
@@ -358,6 +360,34 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     const ToolRun checked = RunTool({QStringLiteral("check"), destination});
     QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("from a server") << "server"
+                                   << "UPDATE tblThumbnails SET ThumbnailImage = repeat('x', 268435457)::bytea WHERE ID = 2";
+    QTest::newRow("from a file") << "file" << "UPDATE tblThumbnails SET ThumbnailImage = zeroblob(268435457) WHERE ID = 2";
+}
+
+// A thumbnail larger than a catalogue file holds, stored by another program, stops a copy to a
+// file with the record it is in, not with a fault of the file being made.
+void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, sql);
+    if (from == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), NumberedRecords(3));
+    ExecSql(source, sql);
+    const QString destination = places.Make(QStringLiteral("file"), QStringLiteral("copy"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"ID 2") && !run.err.contains(u"copy.mdb"), qPrintable(run.All()));
+    QCOMPARE(QDir(places.Folder()).entryList({QStringLiteral("*copy.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void ToolCopyTest::namesKeepTheirBytes_data()
