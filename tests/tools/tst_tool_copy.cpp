@@ -125,6 +125,8 @@ private slots:
     void staleTemporariesAreRemoved_data();
     void staleTemporariesAreRemoved();
     void aNameTheServerRefusesStopsTheCopy();
+    void aFailedCopyLeavesNothing_data();
+    void aFailedCopyLeavesNothing();
     void aHugeThumbnailIsNamedByItsRecord_data();
     void aHugeThumbnailIsNamedByItsRecord();
     void namesKeepTheirBytes_data();
@@ -343,7 +345,7 @@ void ToolCopyTest::staleTemporariesAreRemoved()
 }
 
 // A file may hold a name with NUL in it; a server's text cannot. The copy stops with the reason
-// and leaves a catalogue that says it is incomplete, never a shortened name.
+// and removes the tables it made, never storing a shortened name.
 void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
 {
     LUMIDEX_REQUIRE_SERVER();
@@ -357,9 +359,83 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"NUL"), qPrintable(run.All()));
     QVERIFY2(run.err.contains(u"ID 4"), qPrintable(run.All()));
-    const ToolRun checked = RunTool({QStringLiteral("check"), destination});
-    QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
+    QCOMPARE(places.LastDatabase().Value(
+                 QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
+             QStringLiteral("0"));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::aFailedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("damaged file to a server") << "file" << "server" << "damaged";
+    QTest::newRow("damaged file to a file") << "file" << "file" << "damaged";
+    QTest::newRow("server lost, copying to it") << "file" << "server" << "lost";
+    QTest::newRow("server lost, copying from it") << "server" << "file" << "lost";
+}
+
+// A copy that fails part-way says why and removes what it made: no temporary file, no half-made
+// tables on a server.
+void ToolCopyTest::aFailedCopyLeavesNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, cause);
+    LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(3000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'd');
+    QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), records);
+    const TestDatabase* sourceDatabase = from == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+    QString destination = places.Make(to, QStringLiteral("copy"));
+    const TestDatabase* destinationDatabase = to == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+    if (cause == QLatin1String("damaged"))
+        ScribbleLeafPage(source, "tblThumbnails", PagePart::Header);
+    // The server drops the copy's connection to it, found by its name.
+    const TestDatabase* lost = cause == QLatin1String("lost") ? (sourceDatabase ? sourceDatabase : destinationDatabase) : nullptr;
+    const QString copyDestination = destination + (lost == destinationDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+    const QString copySource = source + (lost == sourceDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+
+    QProcess copy;
+    copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), copySource, copyDestination});
+    QVERIFY(copy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
+        QThread::msleep(1);
+    if (lost) {
+        // Lost in the middle of a transaction, a write or the source's read: between two writes
+        // the copy would simply connect again and go on.
+        const auto pid = static_cast<pid_t>(copy.processId());
+        for (;;) {
+            ::kill(pid, SIGSTOP);
+            QVERIFY2(copy.state() == QProcess::Running && waited.elapsed() < 60'000, "the copy ended before its server could be lost");
+            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' "
+                                           "AND (backend_xid IS NOT NULL OR state = 'idle in transaction')"))
+                == u"1")
+                break;
+            ::kill(pid, SIGCONT);
+            QThread::msleep(1);
+        }
+        QCOMPARE(lost->Value(QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
+                                            "WHERE application_name = 'lost'")),
+                 QStringLiteral("t"));
+        ::kill(pid, SIGCONT);
+    }
+    QVERIFY(copy.waitForFinished(120'000));
+    const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
+    QVERIFY2(copy.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(cause == QLatin1String("lost") ? u"was lost" : u"damaged"), qPrintable(output));
+    if (destinationDatabase) {
+        QCOMPARE(destinationDatabase->Value(
+                     QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
+                 QStringLiteral("0"));
+    } else {
+        QCOMPARE(QDir(places.Folder()).entryList({QStringLiteral("*copy.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord_data()
