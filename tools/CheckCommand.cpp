@@ -20,7 +20,8 @@ const CommandHelp Help{
         "an index, trigger, view or table, format version). A catalogue on a server is checked\n"
         "the same way: its tables with their columns, types, defaults, keys and indexes, and no\n"
         "other relation in its schema, no trigger, rule or policy on its tables. Opens FILE\n"
-        "read-only and never changes it. Exit status 0 for a sound catalogue, 1 otherwise.\n"
+        "read-only and never changes it; temporary files that killed copies to FILE left beside\n"
+        "it are removed. Exit status 0 for a sound catalogue, 1 otherwise.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};

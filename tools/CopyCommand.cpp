@@ -31,8 +31,10 @@ const CommandHelp Help{
         "write to a SOURCE file meanwhile wait for the copy, or are told the file is in use.\n"
         "\n"
         "The records go over in batches, each read back and compared before the next. A file\n"
-        "copy appears only when it is whole; an interrupted copy to a server leaves a catalogue\n"
-        "that 'lumidex-catalogue check' calls incomplete and that nothing opens.\n"
+        "copy appears only when it is whole. A copy that fails removes what it made; one that is\n"
+        "killed leaves a hidden temporary file, which the next copy or check of that destination\n"
+        "removes, or a catalogue on a server that 'lumidex-catalogue check' calls an incomplete\n"
+        "copy and that nothing opens.\n"
         "\n"
         "Options:\n"
         "  -h, --help   show this help")};

@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -121,7 +122,13 @@ private slots:
     void refusesAnExistingDestination();
     void killedCopyNeverLooksWhole_data();
     void killedCopyNeverLooksWhole();
+    void staleTemporariesAreRemoved_data();
+    void staleTemporariesAreRemoved();
     void aNameTheServerRefusesStopsTheCopy();
+    void aFailedCopyLeavesNothing_data();
+    void aFailedCopyLeavesNothing();
+    void aHugeThumbnailIsNamedByItsRecord_data();
+    void aHugeThumbnailIsNamedByItsRecord();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
     void copyIsOfOneMoment_data();
@@ -278,8 +285,67 @@ void ToolCopyTest::killedCopyNeverLooksWhole()
     QCOMPARE(ReadRecords(source).size(), records.size());
 }
 
+void ToolCopyTest::staleTemporariesAreRemoved_data()
+{
+    QTest::addColumn<QString>("sweeper");
+    QTest::newRow("by check") << "check";
+    QTest::newRow("by the next copy") << "copy";
+}
+
+// A copy killed part-way leaves its temporary file beside the destination; the next check or
+// copy of that destination removes it, but never the file of a copy that is still at work.
+void ToolCopyTest::staleTemporariesAreRemoved()
+{
+    QFETCH(QString, sweeper);
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(4000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'k');
+    const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), records);
+    const QString destination = places.Make(QStringLiteral("file"), QStringLiteral("copy"));
+    const QDir folder(places.Folder());
+    const auto leftovers = [&] { return folder.entryList({QStringLiteral(".copy.mdb.*")}, QDir::Files | QDir::Hidden); };
+    // Those a copy has begun to write, past making and locking them.
+    const auto temporaries = [&] {
+        const QFileInfoList files = folder.entryInfoList({QStringLiteral(".copy.mdb.*.tmp")}, QDir::Files | QDir::Hidden);
+        return std::count_if(files.begin(), files.end(), [](const QFileInfo& file) { return file.size() > 0; });
+    };
+    const auto startCopy = [&](QProcess& copy, std::ptrdiff_t temporariesWhenBegun) {
+        copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), source, destination});
+        if (!copy.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (temporaries() < temporariesWhenBegun && copy.state() != QProcess::NotRunning && waited.elapsed() < 60'000)
+            QThread::msleep(1);
+        return copy.state() == QProcess::Running;
+    };
+
+    QProcess living;
+    QVERIFY(startCopy(living, 1));
+    ::kill(static_cast<pid_t>(living.processId()), SIGSTOP);
+    const QStringList livingFiles = leftovers();
+    QProcess killed;
+    QVERIFY(startCopy(killed, 2));
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(temporaries(), 2);
+
+    const bool byCheck = sweeper == QLatin1String("check");
+    const ToolRun swept = RunTool(byCheck ? QStringList{sweeper, destination} : QStringList{sweeper, source, destination});
+    QVERIFY2(swept.exitCode == (byCheck ? 1 : 0), qPrintable(swept.All()));
+    QCOMPARE(leftovers(), livingFiles);
+
+    ::kill(static_cast<pid_t>(living.processId()), SIGCONT);
+    QVERIFY(living.waitForFinished(60'000));
+    // The living copy finishes, or finds the next copy's destination already there.
+    QCOMPARE(living.exitCode(), byCheck ? 0 : 1);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY2(IntegrityOk(destination), qPrintable(QString::fromUtf8(living.readAllStandardError())));
+}
+
 // A file may hold a name with NUL in it; a server's text cannot. The copy stops with the reason
-// and leaves a catalogue that says it is incomplete, never a shortened name.
+// and removes the tables it made, never storing a shortened name.
 void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
 {
     LUMIDEX_REQUIRE_SERVER();
@@ -293,9 +359,111 @@ void ToolCopyTest::aNameTheServerRefusesStopsTheCopy()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"NUL"), qPrintable(run.All()));
     QVERIFY2(run.err.contains(u"ID 4"), qPrintable(run.All()));
-    const ToolRun checked = RunTool({QStringLiteral("check"), destination});
-    QVERIFY2(checked.out.contains(u"incomplete"), qPrintable(checked.All()));
+    QCOMPARE(places.LastDatabase().Value(
+                 QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
+             QStringLiteral("0"));
     QCOMPARE(ReadRecords(source).size(), records.size());
+}
+
+void ToolCopyTest::aFailedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("damaged file to a server") << "file" << "server" << "damaged";
+    QTest::newRow("damaged file to a file") << "file" << "file" << "damaged";
+    QTest::newRow("server lost, copying to it") << "file" << "server" << "lost";
+    QTest::newRow("server lost, copying from it") << "server" << "file" << "lost";
+}
+
+// A copy that fails part-way says why and removes what it made: no temporary file, no half-made
+// tables on a server.
+void ToolCopyTest::aFailedCopyLeavesNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, cause);
+    LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    std::vector<FixtureRecord> records = NumberedRecords(3000, {60, 100});
+    for (FixtureRecord& record : records)
+        record.thumbnailImage = QByteArray(4000, 'd');
+    QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), records);
+    const TestDatabase* sourceDatabase = from == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+    QString destination = places.Make(to, QStringLiteral("copy"));
+    const TestDatabase* destinationDatabase = to == QLatin1String("server") ? &places.LastDatabase() : nullptr;
+    if (cause == QLatin1String("damaged"))
+        ScribbleLeafPage(source, "tblThumbnails", PagePart::Header);
+    // The server drops the copy's connection to it, found by its name.
+    const TestDatabase* lost = cause == QLatin1String("lost") ? (sourceDatabase ? sourceDatabase : destinationDatabase) : nullptr;
+    const QString copyDestination = destination + (lost == destinationDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+    const QString copySource = source + (lost == sourceDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+
+    QProcess copy;
+    copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), copySource, copyDestination});
+    QVERIFY(copy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
+        QThread::msleep(1);
+    if (lost) {
+        // Lost in the middle of a transaction, a write or the source's read: between two writes
+        // the copy would simply connect again and go on.
+        const auto pid = static_cast<pid_t>(copy.processId());
+        for (;;) {
+            ::kill(pid, SIGSTOP);
+            QVERIFY2(copy.state() == QProcess::Running && waited.elapsed() < 60'000, "the copy ended before its server could be lost");
+            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' "
+                                           "AND (backend_xid IS NOT NULL OR state = 'idle in transaction')"))
+                == u"1")
+                break;
+            ::kill(pid, SIGCONT);
+            QThread::msleep(1);
+        }
+        QCOMPARE(lost->Value(QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
+                                            "WHERE application_name = 'lost'")),
+                 QStringLiteral("t"));
+        ::kill(pid, SIGCONT);
+    }
+    QVERIFY(copy.waitForFinished(120'000));
+    const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
+    QVERIFY2(copy.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(cause == QLatin1String("lost") ? u"was lost" : u"damaged"), qPrintable(output));
+    if (destinationDatabase) {
+        QCOMPARE(destinationDatabase->Value(
+                     QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
+                 QStringLiteral("0"));
+    } else {
+        QCOMPARE(QDir(places.Folder()).entryList({QStringLiteral("*copy.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("from a server") << "server"
+                                   << "UPDATE tblThumbnails SET ThumbnailImage = repeat('x', 268435457)::bytea WHERE ID = 2";
+    QTest::newRow("from a file") << "file" << "UPDATE tblThumbnails SET ThumbnailImage = zeroblob(268435457) WHERE ID = 2";
+}
+
+// A thumbnail larger than a catalogue file holds, stored by another program, stops a copy to a
+// file with the record it is in, not with a fault of the file being made.
+void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, sql);
+    if (from == QLatin1String("server"))
+        LUMIDEX_REQUIRE_SERVER();
+    Places places;
+    const QString source = MakeCatalogue(places.Make(from, QStringLiteral("source")), NumberedRecords(3));
+    ExecSql(source, sql);
+    const QString destination = places.Make(QStringLiteral("file"), QStringLiteral("copy"));
+
+    const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"ID 2") && !run.err.contains(u"copy.mdb"), qPrintable(run.All()));
+    QCOMPARE(QDir(places.Folder()).entryList({QStringLiteral("*copy.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void ToolCopyTest::namesKeepTheirBytes_data()

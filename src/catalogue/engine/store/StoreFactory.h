@@ -47,7 +47,9 @@ void CreateStore(const Locator& locator, const StoreOptions& options);
 // A catalogue that a copy is filling. Its records keep the keys they are given, and nobody can
 // open it as a whole catalogue before Finish(): a file is made under a temporary name and put in
 // place at the end; a catalogue on a server is marked incomplete until then. Dropped unfinished,
-// the file is removed and the server's catalogue stays marked incomplete.
+// the file is removed and so are the server's tables; a copy killed part-way leaves a temporary
+// file that the next copy or check of that destination removes, or a server catalogue that says
+// it is incomplete.
 class CopyTarget {
 public:
     CopyTarget() = default;

@@ -593,6 +593,30 @@ void PostgresStore::MarkComplete()
                       params, Access::Write);
 }
 
+void PostgresStore::RemoveUnfinished() noexcept
+{
+    EndTransaction("ROLLBACK");
+    try {
+        // A connection the server has dropped may look whole until a statement meets the end.
+        try {
+            m_connection.Run("SELECT 1");
+        } catch (const EngineError&) {
+            if (!m_connection.Broken())
+                throw;
+            m_connection.Reconnect();
+        }
+        // Under the marker's lock, so that it cannot be marked complete meanwhile; without
+        // CASCADE, so that whatever another user built on the tables stops the drop.
+        m_connection.Run("BEGIN; LOCK TABLE " + m_tables.marker + " IN ACCESS EXCLUSIVE MODE", Access::Write);
+        const Result marker = m_connection.Exec("SELECT \"Complete\" FROM " + m_tables.marker);
+        if (marker.Rows() == 1 && !marker.Bool(0, 0))
+            m_connection.Run("DROP TABLE " + m_tables.marker + ", " + m_tables.thumbnails + ", " + m_tables.images, Access::Write);
+        m_connection.Run("COMMIT", Access::Write);
+    } catch (...) {
+        EndTransaction("ROLLBACK");
+    }
+}
+
 std::unique_ptr<Store> Open(const QString& uri)
 {
     return std::make_unique<PostgresStore>(uri);
@@ -622,7 +646,8 @@ void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes
     }
 }
 
-// The catalogue says it is incomplete until Finish(); a copy dropped part-way leaves it so.
+// The catalogue says it is incomplete until Finish(); a copy dropped part-way removes it, and
+// one killed part-way leaves it so.
 class ServerCopyTarget final : public CopyTarget {
 public:
     explicit ServerCopyTarget(const QString& uri)
@@ -641,10 +666,22 @@ public:
         }
         m_store->InsertWithKey(key, values);
     }
-    void Finish() override { m_store->MarkComplete(); }
+    void Finish() override
+    {
+        m_store->MarkComplete();
+        m_finished = true;
+    }
+    ~ServerCopyTarget() override
+    {
+        if (!m_finished)
+            m_store->RemoveUnfinished();
+    }
+    ServerCopyTarget(const ServerCopyTarget&) = delete;
+    ServerCopyTarget& operator=(const ServerCopyTarget&) = delete;
 
 private:
     std::unique_ptr<PostgresStore> m_store;
+    bool m_finished = false;
 };
 
 } // namespace

@@ -65,6 +65,9 @@ public:
 
     // A catalogue made by a copy says it is incomplete until the copy marks it complete.
     void MarkComplete();
+    // Drops the tables of a catalogue that still says it is incomplete, that a copy which failed
+    // made; connects again first if the server went away. Left as it is when that fails.
+    void RemoveUnfinished() noexcept;
     qint64 RoundTrips() const { return m_connection.RoundTrips(); }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Failure.h"
 #include "store/sqlite/SqliteConnection.h"
+#include "store/sqlite/SqliteFiles.h"
 #include "store/sqlite/SqliteFormat.h"
 
 #include <QDir>
@@ -87,6 +88,9 @@ CheckReport Check(const QString& given, const StoreOptions& options)
 {
     const QString path = QFileInfo(given).absoluteFilePath();
     const QFileInfo info(path);
+    // What killed copies to this name left beside it goes first: nothing ever opens it.
+    if (!info.isDir())
+        RemoveStaleTemporaries(info);
     if (!info.exists())
         Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(path)));
     if (info.isDir())

@@ -7,8 +7,13 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <utility>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumidex::engine::sqlite {
@@ -20,6 +25,45 @@ namespace {
 QByteArray Native(const QString& file)
 {
     return QFile::encodeName(file);
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The folder's own lock: shared while a temporary file is made and locked, exclusive while
+// leftovers are swept, so that a sweep never sees a new file before its maker has locked it.
+Descriptor LockFolder(const QString& folder, int how)
+{
+    Descriptor fd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0 && ::flock(fd.Get(), how) != 0)
+        return Descriptor(-1);
+    return Descriptor(fd.Release());
+}
+
+// ".NAME.<16 hex digits>.tmp", as TemporaryName makes them for `target`.
+bool IsTemporaryOf(const QString& name, const QFileInfo& target)
+{
+    const QString prefix = u'.' + target.fileName() + u'.';
+    const QLatin1StringView suffix(".tmp");
+    if (name.size() != prefix.size() + 16 + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    const QStringView digits = QStringView(name).sliced(prefix.size(), 16);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
 }
 
 } // namespace
@@ -58,12 +102,54 @@ void SyncFolder(const QString& file)
     }
 }
 
+FileInTheMaking::FileInTheMaking(const QFileInfo& target)
+{
+    const Descriptor folder = LockFolder(target.absolutePath(), LOCK_SH);
+    for (;;) {
+        m_file = TemporaryName(target);
+        m_lock = ::open(Native(m_file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_lock >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_lock < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        Raise(ReadOnly, QStringLiteral("The file %1 cannot be created: its folder cannot be written to.")
+                            .arg(Quoted(target.absoluteFilePath())));
+    if (m_lock < 0)
+        Raise(errno == ENOSPC ? DiskFull : DiskError,
+              QStringLiteral("The file %1 cannot be created.").arg(Quoted(target.absoluteFilePath())));
+    ::flock(m_lock, LOCK_EX);
+}
+
 FileInTheMaking::~FileInTheMaking()
 {
-    if (m_keep)
+    if (!m_keep) {
+        ::unlink(Native(m_file).constData());
+        ::unlink(Native(m_file + QStringLiteral("-journal")).constData());
+    }
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void RemoveStaleTemporaries(const QFileInfo& target)
+{
+    // Swept only when no file is being made there this instant; the next sweep takes the rest.
+    const Descriptor folder = LockFolder(target.absolutePath(), LOCK_EX | LOCK_NB);
+    if (folder.Get() < 0)
         return;
-    ::unlink(Native(m_file).constData());
-    ::unlink(Native(m_file + QStringLiteral("-journal")).constData());
+    const QStringList names = target.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!IsTemporaryOf(name, target))
+            continue;
+        const QString file = target.dir().filePath(name);
+        const Descriptor held(::open(Native(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {}, named {};
+        // Locked by a living maker, or no longer the file listed: left alone.
+        if (held.Get() < 0 || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(held.Get(), &opened) != 0
+            || ::lstat(Native(file).constData(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+            continue;
+        ::unlink(Native(file + QStringLiteral("-journal")).constData());
+        ::unlink(Native(file).constData());
+    }
 }
 
 void RefuseExisting(const QFileInfo& target)

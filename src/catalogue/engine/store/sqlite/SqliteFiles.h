@@ -18,6 +18,9 @@ void SyncFolder(const QString& file);
 // DatabaseExists for anything at `target`, FileNotFound for a missing folder.
 void RefuseExisting(const QFileInfo& target);
 QString TemporaryName(const QFileInfo& target);
+// Removes the temporary files that copies to `target` left when they were killed: those no
+// living process holds (each one being made is locked for as long as its maker lives).
+void RemoveStaleTemporaries(const QFileInfo& target);
 // Links the finished `temporary` to `target` only if nothing is there yet, and syncs the folder.
 void PutInPlace(const QString& temporary, const QFileInfo& target);
 
@@ -25,6 +28,9 @@ void PutInPlace(const QString& temporary, const QFileInfo& target);
 class FileInTheMaking {
 public:
     explicit FileInTheMaking(QString file) : m_file(std::move(file)) {}
+    // A new empty file under a temporary name beside `target`, made exclusively and locked (flock)
+    // until this is destroyed, so that RemoveStaleTemporaries never takes it.
+    explicit FileInTheMaking(const QFileInfo& target);
     FileInTheMaking(const FileInTheMaking&) = delete;
     FileInTheMaking& operator=(const FileInTheMaking&) = delete;
     ~FileInTheMaking();
@@ -34,6 +40,9 @@ public:
 private:
     QString m_file;
     bool m_keep = false;
+    // Closed only after every SQLite connection to the file: closing a descriptor of a file
+    // drops the process's POSIX locks on it, SQLite's included.
+    int m_lock = -1;
 };
 
 } // namespace lumidex::engine::sqlite

@@ -253,7 +253,7 @@ public:
         for (const Key key : keys) {
             m_readRecord.Bind(1, key);
             StatementScope scope(m_readRecord);
-            if (!m_readRecord.Step())
+            if (!StepRecord(m_readRecord, key))
                 continue;
             PlainRow row;
             for (int i = 0; i < PlainColumnCount; ++i)
@@ -407,6 +407,23 @@ public:
     }
 
 private:
+    // Steps a read of the record `key`; a value larger than this program reads is refused with
+    // the record it is in.
+    bool StepRecord(Statement& statement, Key key)
+    {
+        try {
+            return statement.Step();
+        } catch (const EngineError& error) {
+            if ((error.Cause() & 0xff) != SQLITE_TOOBIG)
+                throw;
+            Raise(DiskError, QStringLiteral("The record with ID %1 in the file %2 holds a value larger than %3 MB, which "
+                                            "this program does not read or write.")
+                                 .arg(key)
+                                 .arg(Quoted(m_connection->ShownAs()), QString::number(MaxValueBytes >> 20)),
+                  error.Cause());
+        }
+    }
+
     // Runs `row` with the plain columns bound from parameter `firstPlain` on, then stores the
     // thumbnail under the new record's ID.
     Key InsertThrough(Statement& row, int firstPlain, const ColumnValues& values)
@@ -540,15 +557,6 @@ void VacuumInto(Connection& source, const QString& destination)
     }
 }
 
-// A new empty file under a temporary name beside `target`, made exclusively.
-QString MakeTemporaryBeside(const QFileInfo& target)
-{
-    QString temporary = TemporaryName(target);
-    while (!CreateExclusive(temporary, target.absoluteFilePath()))
-        temporary = TemporaryName(target);
-    return temporary;
-}
-
 // Writes the empty catalogue's schema into `file`, which this program has just made empty.
 void WriteEmptyCatalogue(const QString& file, const QString& shownAs, const StoreOptions& options)
 {
@@ -563,7 +571,7 @@ void WriteEmptyCatalogue(const QString& file, const QString& shownAs, const Stor
 class FileCopyTarget final : public CopyTarget {
 public:
     FileCopyTarget(const QFileInfo& target, const StoreOptions& options)
-        : m_target(target), m_file(MakeTemporaryBeside(target))
+        : m_target(target), m_file(target)
     {
         WriteEmptyCatalogue(m_file.File(), target.absoluteFilePath(), options);
         m_store = std::make_unique<SqliteStore>(Connection::Open(m_file.File(), options.busyTimeout, target.absoluteFilePath()),
@@ -571,7 +579,22 @@ public:
     }
 
     Store& Records() override { return *m_store; }
-    void Append(Key key, const ColumnValues& values) override { m_store->InsertWithKey(key, values); }
+    void Append(Key key, const ColumnValues& values) override
+    {
+        // Refused here, naming the record it comes from: SQLite would blame this file.
+        for (const ColumnDef& column : Columns) {
+            const QVariant value = values[static_cast<std::size_t>(ColumnIndex(column))].value_or(QVariant());
+            const StoredText* text = AsStoredText(value);
+            const qint64 size = text ? text->bytes.size() : value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : 0;
+            if (size > MaxValueBytes) {
+                Raise(DataTypeConversion, QStringLiteral("The record with ID %1 of the source cannot be copied to a file: its "
+                                                         "%2 holds more than the %3 MB a catalogue file holds.")
+                                              .arg(key)
+                                              .arg(QString::fromLatin1(column.name), QString::number(MaxValueBytes >> 20)));
+            }
+        }
+        m_store->InsertWithKey(key, values);
+    }
     void Finish() override
     {
         m_store.reset();
@@ -582,6 +605,7 @@ public:
 private:
     const QFileInfo m_target;
     FileInTheMaking m_file;  // removed when the copy ends, finished (then linked in place) or not
+    // Declared last, so that its connection closes before the file's lock does.
     std::unique_ptr<SqliteStore> m_store;
 };
 
@@ -696,7 +720,7 @@ void Create(const QString& path, const StoreOptions& options)
 {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     RefuseExisting(target);
-    FileInTheMaking made(MakeTemporaryBeside(target));
+    FileInTheMaking made(target);
     WriteEmptyCatalogue(made.File(), target.absoluteFilePath(), options);
     SyncToDisk(made.File(), target.absoluteFilePath());
     PutInPlace(made.File(), target);
@@ -705,6 +729,7 @@ void Create(const QString& path, const StoreOptions& options)
 std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& path, const StoreOptions& options)
 {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    RemoveStaleTemporaries(target);
     RefuseExisting(target);
     return std::make_unique<FileCopyTarget>(target, options);
 }
