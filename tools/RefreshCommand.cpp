@@ -13,6 +13,7 @@
 
 #include "CatalogueRecords.h"
 #include "DBEngine.h"
+#include "EngineError.h"
 #include "LumidexError.h"
 
 #include <QHash>
@@ -273,8 +274,12 @@ int RefreshCatalogue(const QString& file, const Options& options)
     } catch (const Error& error) {
         progress.Finish();
         PrintSummary(run.summary, options, file);
-        return Fail(Help.name, QStringLiteral("%1\nStopped; the records counted above are done, the others are as they were.")
-                                   .arg(error.Description()));
+        // The batch in hand when the server went away during its COMMIT may have been written.
+        const QString outcome = error.Number() == EngineErrorNumber::CommitUnknown
+            ? QStringLiteral("Stopped; the records counted above are done, the next %1 may or may not be, the others "
+                             "are as they were.").arg(qsizetype(run.batch.size()))
+            : QStringLiteral("Stopped; the records counted above are done, the others are as they were.");
+        return Fail(Help.name, error.Description() + QLatin1Char('\n') + outcome);
     }
     progress.Finish();
     PrintSummary(run.summary, options, file);

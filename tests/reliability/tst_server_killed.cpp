@@ -2,6 +2,7 @@
 // the server when it is back, and a batch whose COMMIT met the kill is named as perhaps stored.
 // The server is the test's own, killed and started again, and it writes its log before it
 // answers a COMMIT, as a real server does.
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "CommitCutter.h"
 #include "PictureFactory.h"
@@ -34,6 +35,7 @@ class tst_server_killed : public QObject {
 
 private slots:
     void everyPictureReportedAddedOutlivesTheKill();
+    void aBatchWhoseCommitMetTheKillIsInDoubt_data();
     void aBatchWhoseCommitMetTheKillIsInDoubt();
 };
 
@@ -69,34 +71,56 @@ void tst_server_killed::everyPictureReportedAddedOutlivesTheKill()
                                                        .arg(name).arg(stored.size()).arg(added.size())));
 }
 
+void tst_server_killed::aBatchWhoseCommitMetTheKillIsInDoubt_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("summary");      // what it printed as done
+    QTest::addColumn<QString>("doubt");        // the batch in doubt
+    QTest::addColumn<int>("recordsAfter");     // the first batch of 50 was committed
+
+    QTest::newRow("add") << "add" << "Added 0, rewritten 0, skipped 0" << "the next 50 may or may not be" << 50;
+    QTest::newRow("refresh --prune") << "refresh" << "Refreshed 0, pruned 0" << "the next 50 may or may not be" << 10;
+}
+
 void tst_server_killed::aBatchWhoseCommitMetTheKillIsInDoubt()
 {
+    QFETCH(QString, command);
+    QFETCH(QString, summary);
+    QFETCH(QString, doubt);
+    QFETCH(int, recordsAfter);
+
     LUMIDEX_REQUIRE_SERVER();
     const OwnServer server(OwnServer::Commits::Durable);
     QVERIFY(server.Started());
     CommitCutter cutter(server);
     QVERIFY(cutter.Listening());
-    const QString catalogue = MakeCatalogue(cutter.Uri(QStringLiteral("doubt")));
     const QTemporaryDir pictures;
-    for (int i = 0; i < 60; ++i)
-        WritePicture(pictures.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), QSize(48, 36));
+    const auto name = [&](int i) { return pictures.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))); };
+    // add stores 60 pictures; refresh --prune deletes 60 records of pictures gone from their folder.
+    std::vector<FixtureRecord> records;
+    for (int i = 0; i < 60; ++i) {
+        if (command == u"add")
+            WritePicture(name(i), QSize(48, 36));
+        else
+            records.push_back(Record(name(i), 100));
+    }
+    const QString catalogue = MakeCatalogue(cutter.Uri(QStringLiteral("doubt")), records);
+    QStringList arguments{command, catalogue};
+    arguments << (command == u"add" ? QStringList{pictures.path()} : QStringList{QStringLiteral("--prune")});
 
     cutter.Arm(CommitCutter::Moment::AfterCommit);
-    QProcess add;
-    add.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("add"), catalogue, pictures.path()});
-    QVERIFY(add.waitForFinished(60'000));
+    QProcess run;
+    run.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), arguments);
+    QVERIFY(run.waitForFinished(60'000));
     QVERIFY(cutter.HasCut());
-    const QString out = QString::fromUtf8(add.readAllStandardOutput());
-    const QString err = QString::fromUtf8(add.readAllStandardError());
-    QCOMPARE(add.exitCode(), 1);
-    QVERIFY2(out.startsWith(QLatin1String("Added 0, rewritten 0, skipped 0")), qPrintable(out));
-    QVERIFY2(err.contains(QLatin1String("whether the change was kept is not known"))
-                 && err.contains(QLatin1String("the next 50 may or may not be")),
-             qPrintable(err));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(out.startsWith(summary), qPrintable(out));
+    QVERIFY2(err.contains(QLatin1String("whether the change was kept is not known")) && err.contains(doubt), qPrintable(err));
 
-    // The first batch was committed before the server went.
     QVERIFY(server.Restart());
-    QCOMPARE(ReadRecords(catalogue).size(), std::size_t(50));
+    QCOMPARE(int(ReadRecords(catalogue).size()), recordsAfter);
 }
 
 QTEST_MAIN(tst_server_killed)

@@ -36,8 +36,8 @@ inline constexpr int FormatTooNew = 3041;           // a catalogue of a newer fo
 inline constexpr int InvalidLocator = 3055;         // a server address libpq cannot read
 inline constexpr int PermissionDenied = 3112;       // the user may not read the catalogue
 inline constexpr int ServerUnavailable = 3151;      // server unreachable, refusing, or gone mid-command
-inline constexpr int ServerTimeout = 3234;          // the server cancelled a statement that ran too long
 inline constexpr int CommitUnknown = 3152;          // the server gone during a COMMIT: the change may have been kept
+inline constexpr int ServerTimeout = 3234;          // the server cancelled a statement that ran too long
 } // namespace EngineErrorNumber
 
 class EngineError : public Error {
