@@ -19,6 +19,9 @@ namespace lumidex::tool {
 namespace {
 
 constexpr int NameAttempts = 100;
+// Of the name's characters in the temporary name: up to 4 bytes each, the whole stays within
+// the 255 bytes a name may have.
+constexpr qsizetype NameCharactersKept = 48;
 
 QString SystemError(int number)
 {
@@ -32,7 +35,7 @@ OutputFile::OutputFile(QString path, Sync sync) : m_path(std::move(path)), m_syn
     const QFileInfo destination(m_path);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         // A dot first, so that a listing of the folder does not show a file left by a kill.
-        const QString name = QLatin1Char('.') + destination.fileName() + QLatin1Char('.')
+        const QString name = QLatin1Char('.') + destination.fileName().left(NameCharactersKept) + QLatin1Char('.')
                              + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
         const QString temporary = destination.dir().filePath(name);
         const int descriptor = ::open(QFile::encodeName(temporary).constData(),

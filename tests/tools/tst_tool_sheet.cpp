@@ -157,6 +157,8 @@ void tst_tool_sheet::pictureSheetHoldsEachThumbnailInItsCell_data()
     QTest::newRow("three columns") << "sheet.png" << QStringList{"--columns", "3"} << 3 << 0;
     QTest::newRow("six columns by default") << "sheet.PNG" << QStringList{} << 6 << 0;
     QTest::newRow("JPEG, four columns") << "sheet.jpg" << QStringList{"--columns", "4"} << 4 << 24;
+    // 250 bytes, near the 255 a name may have: the page's temporary name must fit too.
+    QTest::newRow("a name of 250 bytes") << QString(123, QChar(0xe9)) + ".png" << QStringList{"--columns", "3"} << 3 << 0;
 }
 
 void tst_tool_sheet::pictureSheetHoldsEachThumbnailInItsCell()
