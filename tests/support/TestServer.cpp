@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -348,6 +349,31 @@ bool OwnServer::Run(const QString& action, const QStringList& environment) const
     script.setStandardOutputFile(QProcess::nullDevice());
     script.start(QStringLiteral(LUMIDEX_PGSERVER_SCRIPT), {action, Folder()});
     return script.waitForFinished(120'000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+TlsServers TlsServers::OfThisRun()
+{
+    TlsServers servers;
+    servers.folder = qEnvironmentVariable("LUMIDEX_TEST_TLS_DIR");
+    const auto port = [&servers](const char* name) {
+        QFile file(servers.File(QLatin1StringView(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    };
+    if (!servers.folder.isEmpty()) {
+        servers.tlsPort = port("tls.port");
+        servers.plainPort = port("plain.port");
+    }
+    return servers;
+}
+
+QString TlsServers::Sql(int port, const QString& sql) const
+{
+    return lumidex::test::Run(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(folder).arg(port), sql);
+}
+
+QString TlsServers::AdminCatalogueUri(int port, const QString& schema) const
+{
+    return QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(folder).arg(port).arg(schema);
 }
 
 QString CatalogueSql(const QString& uri, QString sql)

@@ -88,6 +88,25 @@ private:
     bool m_started = false;
 };
 
+// The test run's servers reached over TCP on 127.0.0.1 (started by the pgserver_tls fixture, see
+// tests/pgserver/pg-tls-test-server): one with TLS whose certificate, signed by the authority in
+// ca.crt, is for the host name localhost only, and one without TLS. The role tls_user logs in to
+// both with a password over TCP; the superuser reaches both through their sockets in Folder.
+struct TlsServers {
+    QString folder;  // empty when the test runs without them
+    int tlsPort = 0;
+    int plainPort = 0;
+
+    static TlsServers OfThisRun();
+    QString File(const QString& name) const { return folder + u'/' + name; }
+    // Runs `sql` on the database postgres of the server at `port` as the superuser; the error,
+    // empty on success.
+    [[nodiscard]] QString Sql(int port, const QString& sql) const;
+    // The catalogue address of schema `schema` of database postgres at `port`, as the superuser
+    // through the socket.
+    QString AdminCatalogueUri(int port, const QString& schema) const;
+};
+
 // The store a test program's catalogues go to in this run: files, or with LUMIDEX_TEST_STORE=server
 // (set by lumidex_also_on_server) schemas of the test server. Tests of behaviour that is not
 // about files run on both from the same source.

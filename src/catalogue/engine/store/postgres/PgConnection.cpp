@@ -134,6 +134,25 @@ bool Mentions(const QString& message, const char* text)
     return message.contains(QLatin1StringView(text), Qt::CaseInsensitive);
 }
 
+// What libpq's refusal of an encrypted connection means for the person, empty for another
+// failure. libpq words these in its own terms, and its "certificate verify failed" alone does not
+// say which certificate or why.
+QString InsecureReason(const QString& message)
+{
+    if (Mentions(message, "server does not support SSL"))
+        return QStringLiteral("the server does not offer an encrypted connection, and the address requires one (sslmode)");
+    if (Mentions(message, "does not match host name") || Mentions(message, "host name from server certificate"))
+        return QStringLiteral("the server's certificate is for another host name");
+    if (Mentions(message, "certificate verify failed"))
+        return QStringLiteral("the server's certificate is not signed by the certificate authority in sslrootcert, "
+                              "or is no longer valid");
+    if (Mentions(message, "root certificate file"))
+        return QStringLiteral("the certificate authority file to check the server with (sslrootcert) cannot be read");
+    if (Mentions(message, "pg_hba.conf") && (Mentions(message, "no encryption") || Mentions(message, "SSL off")))
+        return QStringLiteral("the server accepts only encrypted connections, and the address turns encryption off (sslmode)");
+    return {};
+}
+
 } // namespace
 
 void Result::Clear::operator()(pg_result* result) const
@@ -332,6 +351,9 @@ void PgConnection::FailConnect() const
 {
     const QString message = FirstLine(PQerrorMessage(m_connection.get()));
     const QString where = QStringLiteral("the database '%1' on the server '%2'").arg(m_database, m_server);
+    if (const QString insecure = InsecureReason(message); !insecure.isEmpty())
+        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' is not secure: %2. The database "
+                                                "'%3' was not opened (%4).").arg(m_server, insecure, m_database, message));
     if (Mentions(message, "does not exist") && Mentions(message, "database"))
         Raise(FileNotFound, QStringLiteral("The server '%1' has no database '%2'.").arg(m_server, m_database));
     if (Mentions(message, "authentication failed") || Mentions(message, "no password supplied")
