@@ -371,9 +371,55 @@ QString TlsServers::Sql(int port, const QString& sql) const
     return lumidex::test::Run(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(folder).arg(port), sql);
 }
 
-QString TlsServers::AdminCatalogueUri(int port, const QString& schema) const
+QString TlsServers::MakeCatalogues(int records) const
 {
-    return QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(folder).arg(port).arg(schema);
+    for (const int port : {tlsPort, plainPort}) {
+        const QString failure =
+            Sql(port, QStringLiteral("ALTER ROLE tls_user PASSWORD '%1'; DROP SCHEMA IF EXISTS tls_catalogue CASCADE; "
+                                     "CREATE SCHEMA tls_catalogue")
+                          .arg(QLatin1StringView(PasswordWithSecret)));
+        if (!failure.isEmpty())
+            return failure;
+        MakeCatalogue(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=tls_catalogue").arg(folder).arg(port),
+                      NumberedRecords(records));
+    }
+    return {};
+}
+
+std::vector<TlsServers::Address> TlsServers::Addresses() const
+{
+    const QString tls = QStringLiteral("localhost:%1").arg(tlsPort);
+    const QString tlsByNumber = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
+    const QString plain = QStringLiteral("localhost:%1").arg(plainPort);
+    const QString plainByNumber = QStringLiteral("127.0.0.1:%1").arg(plainPort);
+    const auto address = [](const QString& server, const QString& options) {
+        return QStringLiteral("postgresql://tls_user:Qm%3FLEAK@%1/postgres?schema=tls_catalogue&%2").arg(server, options);
+    };
+    const QString rightAuthority = QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("ca.crt"));
+    const QString otherAuthority = QStringLiteral("sslrootcert=") + File(QStringLiteral("other-ca.crt"));
+    const QString notSigned = QStringLiteral("the server's certificate is not signed by the certificate authority in sslrootcert");
+    const QString noTls = QStringLiteral("the server does not offer an encrypted connection");
+    return {
+        {QStringLiteral("verify-full, the right authority"), address(tls, rightAuthority), {}, {}},
+        {QStringLiteral("verify-full, another authority"),
+         address(tls, QStringLiteral("sslmode=verify-full&") + otherAuthority), tls, notSigned},
+        {QStringLiteral("verify-ca, another authority"), address(tls, QStringLiteral("sslmode=verify-ca&") + otherAuthority),
+         tls, notSigned},
+        {QStringLiteral("verify-full, another host name"), address(tlsByNumber, rightAuthority), tlsByNumber,
+         QStringLiteral("the server's certificate is for another host name")},
+        {QStringLiteral("verify-full, no authority file"),
+         address(tls, QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("missing.crt"))), tls,
+         QStringLiteral("the certificate authority file to check the server with (sslrootcert) cannot be read")},
+        {QStringLiteral("require, a server without TLS"), address(plainByNumber, QStringLiteral("sslmode=require")),
+         plainByNumber, noTls},
+        {QStringLiteral("verify-full, a server without TLS"), address(plain, rightAuthority), plain, noTls},
+        {QStringLiteral("disable, a server that takes only TLS"), address(tlsByNumber, QStringLiteral("sslmode=disable")),
+         tlsByNumber, QStringLiteral("the server accepts only encrypted connections")},
+        {QStringLiteral("require, a server without TLS, password as a parameter"),
+         QStringLiteral("postgresql://%1/postgres?user=tls_user&password=Qm%3FLEAK&sslmode=require&schema=tls_catalogue")
+             .arg(plainByNumber),
+         plainByNumber, noTls},
+    };
 }
 
 QString CatalogueSql(const QString& uri, QString sql)

@@ -102,9 +102,20 @@ struct TlsServers {
     // Runs `sql` on the database postgres of the server at `port` as the superuser; the error,
     // empty on success.
     [[nodiscard]] QString Sql(int port, const QString& sql) const;
-    // The catalogue address of schema `schema` of database postgres at `port`, as the superuser
-    // through the socket.
-    QString AdminCatalogueUri(int port, const QString& schema) const;
+    // Makes the catalogue the addresses below name, with `records` numbered records, on both
+    // servers, so that only the connection's security differs; the error, empty on success.
+    [[nodiscard]] QString MakeCatalogues(int records) const;
+
+    // An address of that catalogue, with the password PasswordWithSecret in it, and the refusal
+    // (what is wrong with the connection's security, as a message says it) or empty when the
+    // address opens the catalogue; `server` is how a message names the server.
+    struct Address {
+        QString name;
+        QString address;
+        QString server;
+        QString refusal;
+    };
+    std::vector<Address> Addresses() const;
 };
 
 // The store a test program's catalogues go to in this run: files, or with LUMIDEX_TEST_STORE=server
