@@ -395,30 +395,39 @@ std::vector<TlsServers::Address> TlsServers::Addresses() const
     const auto address = [](const QString& server, const QString& options) {
         return QStringLiteral("postgresql://tls_user:Qm%3FLEAK@%1/postgres?schema=tls_catalogue&%2").arg(server, options);
     };
+    const auto insecure = [](const QString& server, const char* what) {
+        return QStringLiteral("The connection to the server '%1' is not secure: %2").arg(server, QLatin1StringView(what));
+    };
     const QString rightAuthority = QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("ca.crt"));
     const QString otherAuthority = QStringLiteral("sslrootcert=") + File(QStringLiteral("other-ca.crt"));
-    const QString notSigned = QStringLiteral("the server's certificate is not signed by the certificate authority in sslrootcert");
-    const QString noTls = QStringLiteral("the server does not offer an encrypted connection");
+    const char* notSigned = "the server's certificate is not signed by the certificate authority in sslrootcert";
+    const char* noTls = "the server does not offer an encrypted connection";
     return {
-        {QStringLiteral("verify-full, the right authority"), address(tls, rightAuthority), {}, {}},
-        {QStringLiteral("verify-full, another authority"),
-         address(tls, QStringLiteral("sslmode=verify-full&") + otherAuthority), tls, notSigned},
+        {QStringLiteral("verify-full, the right authority"), address(tls, rightAuthority), {}},
+        {QStringLiteral("verify-full, another authority"), address(tls, QStringLiteral("sslmode=verify-full&") + otherAuthority),
+         insecure(tls, notSigned)},
         {QStringLiteral("verify-ca, another authority"), address(tls, QStringLiteral("sslmode=verify-ca&") + otherAuthority),
-         tls, notSigned},
-        {QStringLiteral("verify-full, another host name"), address(tlsByNumber, rightAuthority), tlsByNumber,
-         QStringLiteral("the server's certificate is for another host name")},
+         insecure(tls, notSigned)},
+        {QStringLiteral("verify-full, another host name"), address(tlsByNumber, rightAuthority),
+         insecure(tlsByNumber, "the server's certificate is for another host name")},
         {QStringLiteral("verify-full, no authority file"),
-         address(tls, QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("missing.crt"))), tls,
-         QStringLiteral("the certificate authority file to check the server with (sslrootcert) cannot be read")},
+         address(tls, QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("missing.crt"))),
+         insecure(tls, "the certificate authority file to check the server with (sslrootcert) cannot be read")},
         {QStringLiteral("require, a server without TLS"), address(plainByNumber, QStringLiteral("sslmode=require")),
-         plainByNumber, noTls},
-        {QStringLiteral("verify-full, a server without TLS"), address(plain, rightAuthority), plain, noTls},
+         insecure(plainByNumber, noTls)},
+        {QStringLiteral("verify-full, a server without TLS"), address(plain, rightAuthority), insecure(plain, noTls)},
         {QStringLiteral("disable, a server that takes only TLS"), address(tlsByNumber, QStringLiteral("sslmode=disable")),
-         tlsByNumber, QStringLiteral("the server accepts only encrypted connections")},
+         insecure(tlsByNumber, "the server takes no unencrypted connection for this user and database")},
         {QStringLiteral("require, a server without TLS, password as a parameter"),
          QStringLiteral("postgresql://%1/postgres?user=tls_user&password=Qm%3FLEAK&sslmode=require&schema=tls_catalogue")
              .arg(plainByNumber),
-         plainByNumber, noTls},
+         insecure(plainByNumber, noTls)},
+        // Turned away on the socket, where encryption is never used: not a matter of security.
+        {QStringLiteral("disable, the socket turns the role away"),
+         QStringLiteral("postgresql://tls_user:Qm%3FLEAK@/postgres?host=%1&port=%2&sslmode=disable&schema=tls_catalogue")
+             .arg(folder)
+             .arg(tlsPort),
+         QStringLiteral("The server '%1:%2' refused the user name or password").arg(folder).arg(tlsPort)},
     };
 }
 

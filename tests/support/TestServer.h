@@ -106,13 +106,12 @@ struct TlsServers {
     // servers, so that only the connection's security differs; the error, empty on success.
     [[nodiscard]] QString MakeCatalogues(int records) const;
 
-    // An address of that catalogue, with the password PasswordWithSecret in it, and the refusal
-    // (what is wrong with the connection's security, as a message says it) or empty when the
-    // address opens the catalogue; `server` is how a message names the server.
+    // An address of that catalogue, with the password PasswordWithSecret in it, and what the one
+    // message refusing it says (for a connection that is not secure, what is wrong with its
+    // security, naming the server), empty for an address that opens the catalogue.
     struct Address {
         QString name;
         QString address;
-        QString server;
         QString refusal;
     };
     std::vector<Address> Addresses() const;

@@ -32,16 +32,14 @@ void ToolTlsTest::initTestCase()
 void ToolTlsTest::encryptedConnections_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("refusal");
     for (const TlsServers::Address& row : m_servers.Addresses())
-        QTest::newRow(qPrintable(row.name)) << row.address << row.server << row.refusal;
+        QTest::newRow(qPrintable(row.name)) << row.address << row.refusal;
 }
 
 void ToolTlsTest::encryptedConnections()
 {
     QFETCH(QString, address);
-    QFETCH(QString, server);
     QFETCH(QString, refusal);
     for (const char* command : {"check", "list"}) {
         const ToolRun run = RunTool({QLatin1StringView(command), address});
@@ -56,7 +54,7 @@ void ToolTlsTest::encryptedConnections()
         QVERIFY2(run.exitCode != 0 && run.out.isEmpty(), qPrintable(said));
         const QString message = run.err.trimmed();
         QVERIFY2(!message.contains(u'\n'), qPrintable(said));
-        QVERIFY2(message.contains(QStringLiteral("The connection to the server '%1' is not secure: %2").arg(server, refusal)),
+        QVERIFY2(message.contains(refusal),
                  qPrintable(said));
     }
 }

@@ -31,16 +31,14 @@ void WindowTlsTest::initTestCase()
 void WindowTlsTest::openServer_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("refusal");
     for (const TlsServers::Address& row : m_servers.Addresses())
-        QTest::newRow(qPrintable(row.name)) << row.address << row.server << row.refusal;
+        QTest::newRow(qPrintable(row.name)) << row.address << row.refusal;
 }
 
 void WindowTlsTest::openServer()
 {
     QFETCH(QString, address);
-    QFETCH(QString, server);
     QFETCH(QString, refusal);
     const QString trusted = m_servers.Addresses().front().address;
     WindowHarness harness;
@@ -64,7 +62,7 @@ void WindowTlsTest::openServer()
         return;
     }
     QCOMPARE(messages.size(), std::size_t(1));
-    QVERIFY2(messages[0].text.contains(QStringLiteral("The connection to the server '%1' is not secure: %2").arg(server, refusal)),
+    QVERIFY2(messages[0].text.contains(refusal),
              qPrintable(messages[0].text));
     QCOMPARE(harness.window().DatabaseName(), before);
     QCOMPARE(harness.window().TotalRecords(), 3);
