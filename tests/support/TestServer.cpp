@@ -375,15 +375,20 @@ QString TlsServers::MakeCatalogues(int records) const
 {
     for (const int port : {tlsPort, plainPort}) {
         const QString failure =
-            Sql(port, QStringLiteral("ALTER ROLE tls_user PASSWORD '%1'; DROP SCHEMA IF EXISTS tls_catalogue CASCADE; "
-                                     "CREATE SCHEMA tls_catalogue")
-                          .arg(QLatin1StringView(PasswordWithSecret)));
+            Sql(port, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; DROP ROLE IF EXISTS %1; CREATE SCHEMA %1; "
+                                     "CREATE ROLE %1 LOGIN SUPERUSER IN ROLE tls_users PASSWORD '%2'")
+                          .arg(Schema(), QLatin1StringView(PasswordWithSecret)));
         if (!failure.isEmpty())
             return failure;
-        MakeCatalogue(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=tls_catalogue").arg(folder).arg(port),
+        MakeCatalogue(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(folder).arg(port).arg(Schema()),
                       NumberedRecords(records));
     }
     return {};
+}
+
+QString TlsServers::Schema()
+{
+    return ProgramName();
 }
 
 std::vector<TlsServers::Address> TlsServers::Addresses() const
@@ -392,8 +397,12 @@ std::vector<TlsServers::Address> TlsServers::Addresses() const
     const QString tlsByNumber = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
     const QString plain = QStringLiteral("localhost:%1").arg(plainPort);
     const QString plainByNumber = QStringLiteral("127.0.0.1:%1").arg(plainPort);
-    const auto address = [](const QString& server, const QString& options) {
-        return QStringLiteral("postgresql://tls_user:Qm%3FLEAK@%1/postgres?schema=tls_catalogue&%2").arg(server, options);
+    // Put together without arg(): the encoded password's %3F would be taken for a placeholder.
+    const QString password = QStringLiteral("Qm%3FLEAK");
+    const QString schema = QStringLiteral("schema=") + Schema();
+    const auto address = [&](const QString& server, const QString& options) {
+        return QStringLiteral("postgresql://") + Schema() + u':' + password + u'@' + server + QStringLiteral("/postgres?") + schema
+            + u'&' + options;
     };
     const auto insecure = [](const QString& server, const char* what) {
         return QStringLiteral("The connection to the server '%1' is not secure: %2").arg(server, QLatin1StringView(what));
@@ -419,14 +428,13 @@ std::vector<TlsServers::Address> TlsServers::Addresses() const
         {QStringLiteral("disable, a server that takes only TLS"), address(tlsByNumber, QStringLiteral("sslmode=disable")),
          insecure(tlsByNumber, "the server takes no unencrypted connection for this user and database")},
         {QStringLiteral("require, a server without TLS, password as a parameter"),
-         QStringLiteral("postgresql://%1/postgres?user=tls_user&password=Qm%3FLEAK&sslmode=require&schema=tls_catalogue")
-             .arg(plainByNumber),
+         QStringLiteral("postgresql://") + plainByNumber + QStringLiteral("/postgres?user=") + Schema() + QStringLiteral("&password=") + password
+             + QStringLiteral("&sslmode=require&") + schema,
          insecure(plainByNumber, noTls)},
         // Turned away on the socket, where encryption is never used: not a matter of security.
         {QStringLiteral("disable, the socket turns the role away"),
-         QStringLiteral("postgresql://tls_user:Qm%3FLEAK@/postgres?host=%1&port=%2&sslmode=disable&schema=tls_catalogue")
-             .arg(folder)
-             .arg(tlsPort),
+         QStringLiteral("postgresql://") + Schema() + u':' + password + QStringLiteral("@/postgres?host=") + folder
+             + QStringLiteral("&port=") + QString::number(tlsPort) + QStringLiteral("&sslmode=disable&") + schema,
          QStringLiteral("The server '%1:%2' refused the user name or password").arg(folder).arg(tlsPort)},
     };
 }

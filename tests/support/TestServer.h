@@ -90,8 +90,9 @@ private:
 
 // The test run's servers reached over TCP on 127.0.0.1 (started by the pgserver_tls fixture, see
 // tests/pgserver/pg-tls-test-server): one with TLS whose certificate, signed by the authority in
-// ca.crt, is for the host name localhost only, and one without TLS. The role tls_user logs in to
-// both with a password over TCP; the superuser reaches both through their sockets in Folder.
+// ca.crt, is for the host name localhost only, and one without TLS. Members of the role tls_users
+// log in over TCP with a password, never on the socket; the superuser reaches both servers
+// through their sockets in `folder`.
 struct TlsServers {
     QString folder;  // empty when the test runs without them
     int tlsPort = 0;
@@ -102,8 +103,12 @@ struct TlsServers {
     // Runs `sql` on the database postgres of the server at `port` as the superuser; the error,
     // empty on success.
     [[nodiscard]] QString Sql(int port, const QString& sql) const;
-    // Makes the catalogue the addresses below name, with `records` numbered records, on both
-    // servers, so that only the connection's security differs; the error, empty on success.
+    // The schema of the test program's catalogue on both servers, and the name of its login role
+    // (a member of tls_users): programs running at once each have their own.
+    static QString Schema();
+    // Makes that role, with the password PasswordWithSecret, and that catalogue, with `records`
+    // numbered records, on both servers, so that only the connection's security differs; the
+    // error, empty on success.
     [[nodiscard]] QString MakeCatalogues(int records) const;
 
     // An address of that catalogue, with the password PasswordWithSecret in it, and what the one
