@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -359,6 +360,94 @@ bool OwnServer::Run(const QString& action, const QStringList& environment) const
     script.setStandardOutputFile(QProcess::nullDevice());
     script.start(QStringLiteral(LUMIDEX_PGSERVER_SCRIPT), {action, Folder()});
     return script.waitForFinished(120'000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+TlsServers TlsServers::OfThisRun()
+{
+    TlsServers servers;
+    servers.folder = qEnvironmentVariable("LUMIDEX_TEST_TLS_DIR");
+    const auto port = [&servers](const char* name) {
+        QFile file(servers.File(QLatin1StringView(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    };
+    if (!servers.folder.isEmpty()) {
+        servers.tlsPort = port("tls.port");
+        servers.plainPort = port("plain.port");
+    }
+    return servers;
+}
+
+QString TlsServers::Sql(int port, const QString& sql) const
+{
+    return lumidex::test::Run(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres").arg(folder).arg(port), sql);
+}
+
+QString TlsServers::MakeCatalogues(int records) const
+{
+    for (const int port : {tlsPort, plainPort}) {
+        const QString failure =
+            Sql(port, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; DROP ROLE IF EXISTS %1; CREATE SCHEMA %1; "
+                                     "CREATE ROLE %1 LOGIN SUPERUSER IN ROLE tls_users PASSWORD '%2'")
+                          .arg(Schema(), QLatin1StringView(PasswordWithSecret)));
+        if (!failure.isEmpty())
+            return failure;
+        MakeCatalogue(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(folder).arg(port).arg(Schema()),
+                      NumberedRecords(records));
+    }
+    return {};
+}
+
+QString TlsServers::Schema()
+{
+    return ProgramName();
+}
+
+std::vector<TlsServers::Address> TlsServers::Addresses() const
+{
+    const QString tls = QStringLiteral("localhost:%1").arg(tlsPort);
+    const QString tlsByNumber = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
+    const QString plain = QStringLiteral("localhost:%1").arg(plainPort);
+    const QString plainByNumber = QStringLiteral("127.0.0.1:%1").arg(plainPort);
+    // Put together without arg(): the encoded password's %3F would be taken for a placeholder.
+    const QString password = QStringLiteral("Qm%3FLEAK");
+    const QString schema = QStringLiteral("schema=") + Schema();
+    const auto address = [&](const QString& server, const QString& options) {
+        return QStringLiteral("postgresql://") + Schema() + u':' + password + u'@' + server + QStringLiteral("/postgres?") + schema
+            + u'&' + options;
+    };
+    const auto insecure = [](const QString& server, const char* what) {
+        return QStringLiteral("The connection to the server '%1' is not secure: %2").arg(server, QLatin1StringView(what));
+    };
+    const QString rightAuthority = QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("ca.crt"));
+    const QString otherAuthority = QStringLiteral("sslrootcert=") + File(QStringLiteral("other-ca.crt"));
+    const char* notSigned = "the server's certificate is not signed by the certificate authority in sslrootcert";
+    const char* noTls = "the server does not offer an encrypted connection";
+    return {
+        {QStringLiteral("verify-full, the right authority"), address(tls, rightAuthority), {}},
+        {QStringLiteral("verify-full, another authority"), address(tls, QStringLiteral("sslmode=verify-full&") + otherAuthority),
+         insecure(tls, notSigned)},
+        {QStringLiteral("verify-ca, another authority"), address(tls, QStringLiteral("sslmode=verify-ca&") + otherAuthority),
+         insecure(tls, notSigned)},
+        {QStringLiteral("verify-full, another host name"), address(tlsByNumber, rightAuthority),
+         insecure(tlsByNumber, "the server's certificate is for another host name")},
+        {QStringLiteral("verify-full, no authority file"),
+         address(tls, QStringLiteral("sslmode=verify-full&sslrootcert=") + File(QStringLiteral("missing.crt"))),
+         insecure(tls, "the certificate authority file to check the server with (sslrootcert) cannot be read")},
+        {QStringLiteral("require, a server without TLS"), address(plainByNumber, QStringLiteral("sslmode=require")),
+         insecure(plainByNumber, noTls)},
+        {QStringLiteral("verify-full, a server without TLS"), address(plain, rightAuthority), insecure(plain, noTls)},
+        {QStringLiteral("disable, a server that takes only TLS"), address(tlsByNumber, QStringLiteral("sslmode=disable")),
+         insecure(tlsByNumber, "the server takes no unencrypted connection for this user and database")},
+        {QStringLiteral("require, a server without TLS, password as a parameter"),
+         QStringLiteral("postgresql://") + plainByNumber + QStringLiteral("/postgres?user=") + Schema() + QStringLiteral("&password=") + password
+             + QStringLiteral("&sslmode=require&") + schema,
+         insecure(plainByNumber, noTls)},
+        // Turned away on the socket, where encryption is never used: not a matter of security.
+        {QStringLiteral("disable, the socket turns the role away"),
+         QStringLiteral("postgresql://") + Schema() + u':' + password + QStringLiteral("@/postgres?host=") + folder
+             + QStringLiteral("&port=") + QString::number(tlsPort) + QStringLiteral("&sslmode=disable&") + schema,
+         QStringLiteral("The server '%1:%2' refused the user name or password").arg(folder).arg(tlsPort)},
+    };
 }
 
 QString CatalogueSql(const QString& uri, QString sql)

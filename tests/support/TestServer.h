@@ -91,6 +91,40 @@ private:
     bool m_started = false;
 };
 
+// The test run's servers reached over TCP on 127.0.0.1 (started by the pgserver_tls fixture, see
+// tests/pgserver/pg-tls-test-server): one with TLS whose certificate, signed by the authority in
+// ca.crt, is for the host name localhost only, and one without TLS. Members of the role tls_users
+// log in over TCP with a password, never on the socket; the superuser reaches both servers
+// through their sockets in `folder`.
+struct TlsServers {
+    QString folder;  // empty when the test runs without them
+    int tlsPort = 0;
+    int plainPort = 0;
+
+    static TlsServers OfThisRun();
+    QString File(const QString& name) const { return folder + u'/' + name; }
+    // Runs `sql` on the database postgres of the server at `port` as the superuser; the error,
+    // empty on success.
+    [[nodiscard]] QString Sql(int port, const QString& sql) const;
+    // The schema of the test program's catalogue on both servers, and the name of its login role
+    // (a member of tls_users): programs running at once each have their own.
+    static QString Schema();
+    // Makes that role, with the password PasswordWithSecret, and that catalogue, with `records`
+    // numbered records, on both servers, so that only the connection's security differs; the
+    // error, empty on success.
+    [[nodiscard]] QString MakeCatalogues(int records) const;
+
+    // An address of that catalogue, with the password PasswordWithSecret in it, and what the one
+    // message refusing it says (for a connection that is not secure, what is wrong with its
+    // security, naming the server), empty for an address that opens the catalogue.
+    struct Address {
+        QString name;
+        QString address;
+        QString refusal;
+    };
+    std::vector<Address> Addresses() const;
+};
+
 // The store a test program's catalogues go to in this run: files, or with LUMIDEX_TEST_STORE=server
 // (set by lumidex_also_on_server) schemas of the test server. Tests of behaviour that is not
 // about files run on both from the same source.

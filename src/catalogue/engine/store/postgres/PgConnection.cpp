@@ -134,6 +134,40 @@ bool Mentions(const QString& message, const char* text)
     return message.contains(QLatin1StringView(text), Qt::CaseInsensitive);
 }
 
+// The value libpq connected with for `keyword`, its default included.
+QByteArray Option(PGconn* connection, const char* keyword)
+{
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfo(connection), PQconninfoFree);
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
+        if (qstrcmp(option->keyword, keyword) == 0)
+            return option->val;
+    }
+    return {};
+}
+
+// What libpq's refusal of a connection for its security means for the person, empty for another
+// failure. libpq words these in its own terms, and its "certificate verify failed" alone does not
+// say which certificate or why.
+QString InsecureReason(PGconn* connection, const QString& message)
+{
+    if (Mentions(message, "server does not support SSL"))
+        return QStringLiteral("the server does not offer an encrypted connection, and the address requires one (sslmode)");
+    if (Mentions(message, "does not match host name") || Mentions(message, "host name from server certificate"))
+        return QStringLiteral("the server's certificate is for another host name");
+    if (Mentions(message, "certificate verify failed"))
+        return QStringLiteral("the server's certificate is not signed by the certificate authority in sslrootcert, "
+                              "or is no longer valid");
+    if (Mentions(message, "root certificate file"))
+        return QStringLiteral("the certificate authority file to check the server with (sslrootcert) cannot be read");
+    // pg_hba.conf turning away a connection names its encryption whatever the reason; only when
+    // the address itself turned encryption off over the network is that worth saying first.
+    if (Mentions(message, "pg_hba.conf") && (Mentions(message, "no encryption") || Mentions(message, "SSL off"))
+        && !Mentions(message, "[local]") && Option(connection, "sslmode") == "disable")
+        return QStringLiteral("the server takes no unencrypted connection for this user and database, and the address "
+                              "turns encryption off (sslmode=disable)");
+    return {};
+}
+
 } // namespace
 
 void Result::Clear::operator()(pg_result* result) const
@@ -332,6 +366,9 @@ void PgConnection::FailConnect() const
 {
     const QString message = FirstLine(PQerrorMessage(m_connection.get()));
     const QString where = QStringLiteral("the database '%1' on the server '%2'").arg(m_database, m_server);
+    if (const QString insecure = InsecureReason(m_connection.get(), message); !insecure.isEmpty())
+        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' is not secure: %2. The database "
+                                                "'%3' was not opened (%4).").arg(m_server, insecure, m_database, message));
     if (Mentions(message, "does not exist") && Mentions(message, "database"))
         Raise(FileNotFound, QStringLiteral("The server '%1' has no database '%2'.").arg(m_server, m_database));
     if (Mentions(message, "authentication failed") || Mentions(message, "no password supplied")
