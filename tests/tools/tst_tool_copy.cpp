@@ -396,8 +396,12 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
         ScribbleLeafPage(source, "tblThumbnails", PagePart::Header);
     // The server drops the copy's connection to it, found by its name.
     const TestDatabase* lost = cause == QLatin1String("lost") ? (sourceDatabase ? sourceDatabase : destinationDatabase) : nullptr;
-    const QString copyDestination = destination + (lost == destinationDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
-    const QString copySource = source + (lost == sourceDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+    const QString copyDestination = destination + (lost && lost == destinationDatabase ? QStringLiteral("&application_name=lost") : QString());
+    const QString copySource = source + (lost && lost == sourceDatabase ? QStringLiteral("&application_name=lost") : QString());
+    // Lost in the middle of a transaction (between two writes the copy would simply connect again
+    // and go on); a source in the middle of sending a batch, so that its end cuts a message short.
+    const QString midway = lost == sourceDatabase ? QStringLiteral("wait_event = 'ClientWrite'")
+                                                  : QStringLiteral("(backend_xid IS NOT NULL OR state = 'idle in transaction')");
 
     QProcess copy;
     copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), copySource, copyDestination});
@@ -407,14 +411,12 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
     while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
         QThread::msleep(1);
     if (lost) {
-        // Lost in the middle of a transaction, a write or the source's read: between two writes
-        // the copy would simply connect again and go on.
         const auto pid = static_cast<pid_t>(copy.processId());
         for (;;) {
             ::kill(pid, SIGSTOP);
             QVERIFY2(copy.state() == QProcess::Running && waited.elapsed() < 60'000, "the copy ended before its server could be lost");
-            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' "
-                                           "AND (backend_xid IS NOT NULL OR state = 'idle in transaction')"))
+            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' AND ")
+                            + midway)
                 == u"1")
                 break;
             ::kill(pid, SIGCONT);
@@ -428,7 +430,7 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
     QVERIFY(copy.waitForFinished(120'000));
     const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
     QVERIFY2(copy.exitCode() == 1, qPrintable(output));
-    QVERIFY2(output.contains(cause == QLatin1String("lost") ? u"was lost" : u"damaged"), qPrintable(output));
+    QVERIFY2(output.contains(lost ? u"was lost" : u"damaged"), qPrintable(output));
     if (destinationDatabase) {
         QCOMPARE(destinationDatabase->Value(
                      QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
