@@ -169,6 +169,19 @@ QVariant Result::Value(int row, int column) const
     return PQfformat(result, column) == 1 ? BinaryValue(type, bytes, length) : TextValue(type, bytes, length);
 }
 
+QVariant Result::StoredValue(int row, int column) const
+{
+    QVariant value = Value(row, column);
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    // QString would drop a leading byte order mark; the bytes keep it.
+    PGresult* result = m_result.get();
+    const QByteArray bytes = PQftype(result, column) == TimestampOid
+                                 ? value.toString().toUtf8()
+                                 : QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return QVariant::fromValue(StoredText{bytes});
+}
+
 qint64 Result::Int(int row, int column) const
 {
     return Value(row, column).toLongLong();
