@@ -396,8 +396,12 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
         ScribbleLeafPage(source, "tblThumbnails", PagePart::Header);
     // The server drops the copy's connection to it, found by its name.
     const TestDatabase* lost = cause == QLatin1String("lost") ? (sourceDatabase ? sourceDatabase : destinationDatabase) : nullptr;
-    const QString copyDestination = destination + (lost == destinationDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
-    const QString copySource = source + (lost == sourceDatabase && lost ? QStringLiteral("&application_name=lost") : QString());
+    const QString copyDestination = destination + (lost && lost == destinationDatabase ? QStringLiteral("&application_name=lost") : QString());
+    const QString copySource = source + (lost && lost == sourceDatabase ? QStringLiteral("&application_name=lost") : QString());
+    // Lost in the middle of a transaction (between two writes the copy would simply connect again
+    // and go on); a source in the middle of sending a batch, so that its end cuts a message short.
+    const QString midway = lost == sourceDatabase ? QStringLiteral("wait_event = 'ClientWrite'")
+                                                  : QStringLiteral("(backend_xid IS NOT NULL OR state = 'idle in transaction')");
 
     QProcess copy;
     copy.start(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("copy"), copySource, copyDestination});
@@ -407,14 +411,12 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
     while (!CopyBegun(destination, destinationDatabase) && copy.state() == QProcess::Running && waited.elapsed() < 60'000)
         QThread::msleep(1);
     if (lost) {
-        // Lost in the middle of a transaction, a write or the source's read: between two writes
-        // the copy would simply connect again and go on.
         const auto pid = static_cast<pid_t>(copy.processId());
         for (;;) {
             ::kill(pid, SIGSTOP);
             QVERIFY2(copy.state() == QProcess::Running && waited.elapsed() < 60'000, "the copy ended before its server could be lost");
-            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' "
-                                           "AND (backend_xid IS NOT NULL OR state = 'idle in transaction')"))
+            if (lost->Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lost' AND ")
+                            + midway)
                 == u"1")
                 break;
             ::kill(pid, SIGCONT);
@@ -428,7 +430,7 @@ void ToolCopyTest::aFailedCopyLeavesNothing()
     QVERIFY(copy.waitForFinished(120'000));
     const QString output = QString::fromUtf8(copy.readAllStandardOutput() + copy.readAllStandardError());
     QVERIFY2(copy.exitCode() == 1, qPrintable(output));
-    QVERIFY2(output.contains(cause == QLatin1String("lost") ? u"was lost" : u"damaged"), qPrintable(output));
+    QVERIFY2(output.contains(lost ? u"was lost" : u"damaged"), qPrintable(output));
     if (destinationDatabase) {
         QCOMPARE(destinationDatabase->Value(
                      QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")),
@@ -469,33 +471,45 @@ void ToolCopyTest::aHugeThumbnailIsNamedByItsRecord()
 void ToolCopyTest::namesKeepTheirBytes_data()
 {
     QTest::addColumn<QString>("to");
-    QTest::newRow("to a file") << "file";
-    QTest::newRow("to a server") << "server";
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("not UTF-8, to a file") << "file" << QByteArray("2F702F636166E92EFF6A7067") << true;
+    QTest::newRow("not UTF-8, to a server") << "server" << QByteArray("2F702F636166E92EFF6A7067") << false;
+    QTest::newRow("a byte order mark, through a server") << "server" << QByteArray("EFBBBF2F702F626F6D2E6A7067") << true;
 }
 
 // A name that is not UTF-8, which only another program writes into a file, arrives in a file byte
 // for byte, never as replacement characters; a server, whose text cannot hold it, refuses it
-// naming its record.
+// naming its record. A name a server holds comes back from it byte for byte, a leading byte order
+// mark included.
 void ToolCopyTest::namesKeepTheirBytes()
 {
     QFETCH(QString, to);
+    QFETCH(QByteArray, hex);
+    QFETCH(bool, held);
     if (to == QLatin1String("server"))
         LUMIDEX_REQUIRE_SERVER();
     Places places;
     const QString source = MakeCatalogue(places.Make(QStringLiteral("file"), QStringLiteral("source")), NumberedRecords(3));
-    ExecSql(source, QStringLiteral("UPDATE tblImages SET ImageName = CAST(X'2F702F636166E92EFF6A7067' AS TEXT) WHERE ID = 2"));
-    const QByteArray name = "text:/p/caf\xe9.\xffjpg";
+    ExecSql(source, QStringLiteral("UPDATE tblImages SET ImageName = CAST(X'%1' AS TEXT) WHERE ID = 2").arg(QString::fromLatin1(hex)));
+    const QByteArray name = "text:" + QByteArray::fromHex(hex);
     QCOMPARE(RawName(source, 2), name);
     const QString destination = places.Make(to, QStringLiteral("copy"));
 
     const ToolRun run = RunTool({QStringLiteral("copy"), source, destination});
-    if (to == QLatin1String("file")) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
-        QCOMPARE(RawName(destination, 2), name);
-        QCOMPARE(RawName(destination, 3), RawName(source, 3));
-    } else {
+    if (!held) {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(u"ID 2") && run.err.contains(u"UTF-8"), qPrintable(run.All()));
+    } else {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
+        QString file = destination;
+        if (to == QLatin1String("server")) {
+            file = places.Make(QStringLiteral("file"), QStringLiteral("back"));
+            const ToolRun back = RunTool({QStringLiteral("copy"), destination, file});
+            QVERIFY2(back.exitCode == 0, qPrintable(back.All()));
+        }
+        QCOMPARE(RawName(file, 2), name);
+        QCOMPARE(RawName(file, 3), RawName(source, 3));
     }
     QCOMPARE(RawName(source, 2), name);
 }

@@ -203,6 +203,19 @@ QVariant Result::Value(int row, int column) const
     return PQfformat(result, column) == 1 ? BinaryValue(type, bytes, length) : TextValue(type, bytes, length);
 }
 
+QVariant Result::StoredValue(int row, int column) const
+{
+    QVariant value = Value(row, column);
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    // QString would drop a leading byte order mark; the bytes keep it.
+    PGresult* result = m_result.get();
+    const QByteArray bytes = PQftype(result, column) == TimestampOid
+                                 ? value.toString().toUtf8()
+                                 : QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return QVariant::fromValue(StoredText{bytes});
+}
+
 qint64 Result::Int(int row, int column) const
 {
     return Value(row, column).toLongLong();
@@ -488,7 +501,13 @@ void PgConnection::Fail(const pg_result* result, Access access) const
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString detail = FirstLine(primary ? primary : PQerrorMessage(m_connection.get()));
     const QString named = m_named.at(0).toUpper() + m_named.sliced(1);
-    if (Broken() || code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+    // An error libpq made itself (no SQLSTATE) may be the server's end met in the middle of a
+    // result ("server closed the connection unexpectedly") while the connection still looks
+    // whole: reading on finds out.
+    if (code.isEmpty() && !Broken())
+        PQconsumeInput(m_connection.get());
+    if (Broken() || PQsocket(m_connection.get()) < 0 || code.startsWith(u"08") || code == u"57P01" || code == u"57P02"
+        || code == u"57P03")
         Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' was lost, perhaps because the server "
                                                 "was restarted; the command did not complete. The next command connects "
                                                 "again.").arg(m_server));

@@ -34,6 +34,9 @@ public:
     // dates ('yyyy-MM-ddTHH:mm:ss'), QByteArray for bytea, an invalid QVariant for NULL. Reads
     // text and binary results alike.
     QVariant Value(int row, int column) const;
+    // The same, but a text as a StoredText of the very bytes the server sent (a date in the
+    // engine's text form), for a copy that must compare bytes.
+    QVariant StoredValue(int row, int column) const;
     qint64 Int(int row, int column) const;
     QString Text(int row, int column) const;
     bool Bool(int row, int column) const;

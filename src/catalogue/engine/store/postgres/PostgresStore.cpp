@@ -6,6 +6,8 @@
 
 #include "Failure.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace lumidex::engine::pg {
@@ -52,13 +54,6 @@ std::vector<Key> KeysOf(const Result& result)
     for (int row = 0; row < result.Rows(); ++row)
         keys.push_back(result.Int(row, 0));
     return keys;
-}
-
-// A value read for a copy: a text as the UTF-8 bytes the server holds it in (a date in the
-// engine's text form), so that a copy compares bytes.
-QVariant StoredForm(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QString ? QVariant::fromValue(StoredText{value.toString().toUtf8()}) : value;
 }
 
 QString Capitalized(const QString& text)
@@ -274,8 +269,8 @@ std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
             RaiseTooLarge();
         PlainRow row;
         for (int i = 0; i < PlainColumnCount; ++i)
-            row[static_cast<std::size_t>(i)] = StoredForm(result.Value(at, i + 1));
-        records.push_back({result.Int(at, 0), WholeValues(row, StoredForm(result.Value(at, PlainColumnCount + 1)))});
+            row[static_cast<std::size_t>(i)] = result.StoredValue(at, i + 1);
+        records.push_back({result.Int(at, 0), WholeValues(row, result.StoredValue(at, PlainColumnCount + 1))});
     }
     return records;
 }
@@ -635,9 +630,9 @@ namespace {
 // stops the copy with the record it is in, rather than reaching the server changed.
 void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes)
 {
-    const char* problem = bytes.contains('\0')                               ? "holds the character NUL"
-                          : QString::fromUtf8(bytes).toUtf8() != bytes ? "is not valid UTF-8"
-                                                                         : nullptr;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes);  // decoding is what sets hasError()
+    const char* problem = bytes.contains('\0') ? "holds the character NUL" : utf8.hasError() ? "is not valid UTF-8" : nullptr;
     if (problem) {
         Raise(DataTypeConversion, QStringLiteral("The record with ID %1 cannot be copied to a server: its %2 %3, which "
                                                  "text on a server cannot hold.")
