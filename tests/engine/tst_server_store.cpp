@@ -678,7 +678,8 @@ void TestServerStore::oversizedThumbnailRefused()
         const auto error = Raised(read);
         QVERIFY(error);
         QCOMPARE(error->Number(), DiskError);
-        QVERIFY2(error->Description().contains(u"larger than 256 MB") && error->Description().contains(database.Name()),
+        QVERIFY2(error->Description().contains(u"larger than 256 MB") && error->Description().contains(u"ID 2") &&
+                     error->Description().contains(database.Name()),
                  qPrintable(error->Description()));
     }
     QCOMPARE(store.ReadRecords(std::span(keys).first(1)).size(), std::size_t(1));

@@ -8,6 +8,7 @@
 #include "PictureFactory.h"
 #include "TestServer.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +97,11 @@ void tst_server_killed::aBatchWhoseCommitMetTheKillIsInDoubt()
     QVERIFY(cutter.Listening());
     const QTemporaryDir pictures;
     const auto name = [&](int i) { return pictures.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))); };
-    // add stores 60 pictures; refresh --prune deletes 60 records of pictures gone from their folder.
+    // add stores 60 pictures; refresh --prune deletes 60 records of pictures gone from their folder,
+    // which holds another file: an empty folder could be a disk's mount point, never pruned.
     std::vector<FixtureRecord> records;
+    if (command == u"refresh")
+        QVERIFY(QFile(pictures.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly));
     for (int i = 0; i < 60; ++i) {
         if (command == u"add")
             WritePicture(name(i), QSize(48, 36));

@@ -393,12 +393,12 @@ void WindowServerTest::diskFullOnTheServer()
     // never reach the run's shared server, whose checkpoints would fail on it for every test after.
     const OwnServer server;
     QVERIFY(server.Started());
-    const QString catalogue = server.CatalogueUri(QStringLiteral("full"));
+    const QString catalogue = server.CatalogueUri(QStringLiteral("filled"));
     MakeCatalogue(catalogue, NumberedRecords(3));
     QCOMPARE(server.Sql(QStringLiteral("CREATE TABLESPACE small LOCATION '%1'").arg(disk.Path())), QString());
     // The catalogue's tables on the small disk, and the disk filled to its last page.
-    QCOMPARE(server.Sql(QStringLiteral("ALTER TABLE full.\"tblImages\" SET TABLESPACE small; "
-                                       "ALTER TABLE full.\"tblThumbnails\" SET TABLESPACE small; "
+    QCOMPARE(server.Sql(QStringLiteral("ALTER TABLE filled.\"tblImages\" SET TABLESPACE small; "
+                                       "ALTER TABLE filled.\"tblThumbnails\" SET TABLESPACE small; "
                                        "CREATE TABLE public.filler (b bytea) TABLESPACE small")),
              QString());
     QCOMPARE(server.Sql(QStringLiteral("DO $$ BEGIN LOOP INSERT INTO public.filler SELECT decode(string_agg(md5(random()::text), ''), "
@@ -417,8 +417,8 @@ void WindowServerTest::diskFullOnTheServer()
     const QString shown = Messages(harness);
     QVERIFY2(shown.contains(u"run out of disk space") && !shown.contains(u" | "), qPrintable(shown));
     QCOMPARE(WindowState(harness), before);
-    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM full.\"tblImages\"")), QStringLiteral("3"));
-    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM full.\"tblThumbnails\"")), QStringLiteral("3"));
+    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM filled.\"tblImages\"")), QStringLiteral("3"));
+    QCOMPARE(server.Value(QStringLiteral("SELECT count(*) FROM filled.\"tblThumbnails\"")), QStringLiteral("3"));
     harness.click("cmdMoveLast");
     QCOMPARE(Messages(harness), QString());
     QCOMPARE(harness.window().CurrentRecord(), 3);

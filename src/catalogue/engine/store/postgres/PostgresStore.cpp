@@ -68,10 +68,11 @@ void PostgresStore::RaiseStandby() const
     Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(Capitalized(Describe())));
 }
 
-void PostgresStore::RaiseTooLarge() const
+void PostgresStore::RaiseTooLarge(Key key) const
 {
-    Raise(DiskError, QStringLiteral("%1 holds a value larger than %2 MB, which this program does not read or write.")
-                         .arg(Capitalized(Describe()), QString::number(MaxValueBytes >> 20)));
+    Raise(DiskError, QStringLiteral("The record with ID %1 of %2 holds a value larger than %3 MB, which this program does "
+                                    "not read or write.")
+                         .arg(QString::number(key), Describe(), QString::number(MaxValueBytes >> 20)));
 }
 
 void PostgresStore::RaiseDeleted() const
@@ -236,7 +237,7 @@ QVariant PostgresStore::ReadThumbnail(Key key)
     if (m_thumbnailKey == key) {
         m_thumbnailKey.reset();
         if (m_thumbnailTooLarge)
-            RaiseTooLarge();
+            RaiseTooLarge(key);
         return std::exchange(m_thumbnail, QVariant());
     }
     Ready();
@@ -246,7 +247,7 @@ QVariant PostgresStore::ReadThumbnail(Key key)
                                                 + " t WHERE t.\"ID\" = $1",
                                             params, Access::Read, true);
     if (result.Rows() > 0 && result.Bool(0, 1))
-        RaiseTooLarge();
+        RaiseTooLarge(key);
     return result.Rows() > 0 ? result.Value(0, 0) : QVariant();
 }
 
@@ -266,7 +267,7 @@ std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
     records.reserve(static_cast<std::size_t>(result.Rows()));
     for (int at = 0; at < result.Rows(); ++at) {
         if (result.Bool(at, PlainColumnCount + 2))
-            RaiseTooLarge();
+            RaiseTooLarge(result.Int(at, 0));
         PlainRow row;
         for (int i = 0; i < PlainColumnCount; ++i)
             row[static_cast<std::size_t>(i)] = result.StoredValue(at, i + 1);

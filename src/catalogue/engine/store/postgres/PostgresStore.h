@@ -86,7 +86,7 @@ private:
     void EndTransaction(const char* how) noexcept;
     [[noreturn]] void RaiseStandby() const;
     [[noreturn]] void RaiseDeleted() const;
-    [[noreturn]] void RaiseTooLarge() const;
+    [[noreturn]] void RaiseTooLarge(Key key) const;
     void SendInsert(std::optional<Key> key, const ColumnValues& values);
 
     ServerLocator m_locator;
