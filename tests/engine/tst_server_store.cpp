@@ -139,6 +139,12 @@ void TestServerStore::shownFormHoldsNoSecret_data()
     QTest::newRow("unencoded / in the password") << "postgresql://bob:Qm/LEAK@db.example.com/photos" << "postgresql://bob";
     QTest::newRow("unencoded / after digits") << "postgresql://bob:12/LEAK@db.example.com/photos" << "postgresql://bob";
     QTest::newRow("unencoded @ in the password") << "postgresql://bob:Qm@LEAK@db.example.com/photos" << "postgresql://";
+    QTest::newRow("unencoded / and , in the password") << "postgresql://bob:Qm,LEAK/x@db.example.com/photos"
+                                                       << "postgresql://bob";
+    QTest::newRow("unencoded /, ? and , in the password") << "postgresql://bob:Qm,LEAK/x?y@h/photos"
+                                                          << "postgresql://bob";
+    QTest::newRow("unencoded @ and , in the password") << "postgresql://bob:Qm@LEAK,MORE@h/photos" << "postgresql://";
+    QTest::newRow("unencoded @ and : in the password") << "postgresql://bob:Qm@LEAK:5432@h/photos" << "postgresql://";
     QTest::newRow("percent-encoded key") << "postgresql://h/db?pass%77ord=LEAK&sslmode=disable"
                                          << "postgresql://h/db?sslmode=disable";
     QTest::newRow("key in capitals") << "postgresql://bob@h:5433/db?PASSWORD=LEAK" << "postgresql://h";

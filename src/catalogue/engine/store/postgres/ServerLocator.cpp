@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace lumidex::engine::pg {
 
@@ -200,10 +201,19 @@ QString Rebuilt(const QString& uri, const Reading& reading)
 QString SchemeAndHosts(const QString& uri)
 {
     const Spans spans = SpansOf(uri);
+    // An '@' after where the hosts seem to begin may end a user-info holding an unencoded '/' or
+    // '@': a password then runs on after the first ':' of the first entry, over any ','. Only what
+    // precedes that password can be shown.
+    const bool userInfoUnclear = uri.indexOf(u'@', spans.hosts) >= 0;
+    if (userInfoUnclear && spans.hosts > spans.scheme)
+        return uri.first(spans.scheme);
     static const QRegularExpression HostsEnd(QStringLiteral("[/?]"));
     const qsizetype end = uri.indexOf(HostsEnd, spans.hosts);
+    QStringList entries = uri.mid(spans.hosts, end < 0 ? -1 : end - spans.hosts).split(u',');
+    if (userInfoUnclear)
+        entries = entries.first(1);
     QStringList hosts;
-    for (const QString& entry : uri.mid(spans.hosts, end < 0 ? -1 : end - spans.hosts).split(u',')) {
+    for (const QString& entry : std::as_const(entries)) {
         const QString host = entry.startsWith(u'[') ? entry.section(u']', 0, 0) + u']' : entry.section(u':', 0, 0);
         const QByteArray bare = host.startsWith(u'[') ? host.sliced(1, host.size() - 2).toLatin1() : host.toLatin1();
         if (!host.isEmpty() && IsPlainHost(bare) && (host.startsWith(u'[') || !bare.contains(':')))
