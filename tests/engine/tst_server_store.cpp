@@ -90,6 +90,8 @@ private slots:
     void checkReports();
     void lookAlikeSchemasAreRefused_data() { LookAlikeSchemaRows(); }
     void lookAlikeSchemasAreRefused();
+    void plantedFunctionsNeverRun_data();
+    void plantedFunctionsNeverRun();
     void oversizedThumbnailRefused();
     void sizeAndCompact();
     void concurrentStoresOfOneKeyLeaveOne();
@@ -657,6 +659,39 @@ void TestServerStore::lookAlikeSchemasAreRefused()
 // A thumbnail past the bound, stored by another program, is refused with one clear message naming
 // the catalogue, as in a file, without being fetched; the record's other columns and the records
 // beside it still read.
+// A function in the catalogue's schema that matches a call of the engine's more closely than the
+// server's own (no implicit cast needed) would run as whoever opens the catalogue.
+void TestServerStore::plantedFunctionsNeverRun_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("the lock new takes") << "pg_advisory_xact_lock(integer)" << "void" << "";
+    QTest::newRow("the identity moved on by a copy") << "setval(text, bigint, boolean)" << "bigint" << "SELECT 1::bigint";
+    QTest::newRow("a thumbnail compared with text") << "convert_to(text, text)" << "bytea" << "SELECT 'x'::bytea";
+}
+
+void TestServerStore::plantedFunctionsNeverRun()
+{
+    LUMIDEX_REQUIRE_SERVER();
+    QFETCH(QString, signature);
+    QFETCH(QString, type);
+    QFETCH(QString, result);
+    TestDatabase database;
+    const QString calls = database.Schema() + QStringLiteral("_calls");
+    QCOMPARE(database.Sql(QStringLiteral("CREATE SCHEMA %1; CREATE TABLE %1.made (f text); CREATE FUNCTION %2 RETURNS %3 "
+                                         "LANGUAGE sql AS $$INSERT INTO %1.made VALUES ('%2'); %4$$")
+                              .arg(calls, signature, type, result)),
+             QString());
+    Create(database.Uri());
+    PostgresStore store(database.Uri());
+    store.Insert(Record("/p/a.jpg", 100));
+    store.MarkComplete();
+    QCOMPARE(Found(store, QStringLiteral("[ThumbnailImage]='x'")).size(), std::size_t(0));
+    QCOMPARE(database.Value(QStringLiteral("SELECT count(*) FROM %1.made").arg(calls)), QStringLiteral("0"));
+    QCOMPARE(database.Sql(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(calls)), QString());
+}
+
 void TestServerStore::oversizedThumbnailRefused()
 {
     LUMIDEX_REQUIRE_SERVER();

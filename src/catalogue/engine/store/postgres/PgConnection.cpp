@@ -352,13 +352,14 @@ void PgConnection::SelectSchema()
     const QString wanted = m_locator.Schema();
     Params params;
     params.Text(wanted);
-    // With schema= the search path becomes exactly that schema; without it the URI's options or
-    // the role's settings decide, and the catalogue is in the first schema of the path.
-    const Result result = Exec("SELECT CASE WHEN $1 = '' THEN current_schema() "
-                               "ELSE (SELECT nspname FROM pg_namespace WHERE nspname = $1) END, "
-                               "CASE WHEN $1 = '' THEN NULL ELSE set_config('search_path', quote_ident($1), false) END, "
-                               "(SELECT oid::bigint FROM pg_namespace WHERE nspname = "
-                               "CASE WHEN $1 = '' THEN current_schema() ELSE $1 END)",
+    // The catalogue is in the schema= given, else in the first schema of the search path that the
+    // URI's options or the role's settings make. The search path then becomes pg_catalog alone:
+    // every statement names the catalogue's tables in full, and a function of the catalogue's
+    // schema matching a call more closely than the server's own would run as this user.
+    const Result result = Exec("WITH s AS MATERIALIZED (SELECT CASE WHEN $1 = '' THEN current_schema() "
+                               "ELSE (SELECT nspname FROM pg_namespace WHERE nspname = $1) END AS name) "
+                               "SELECT s.name, set_config('search_path', 'pg_catalog', false), "
+                               "(SELECT oid::bigint FROM pg_namespace WHERE nspname = s.name) FROM s",
                                params);
     m_schema = result.IsNull(0, 0) ? QString() : result.Text(0, 0);
     m_schemaId = result.Int(0, 2);
