@@ -513,6 +513,7 @@ std::vector<AddressWithSecret> AddressesWithSecret()
         {"unencoded ? in the password", QStringLiteral("postgresql://{role}:Qm?LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), true},
         {"unencoded / in the password", QStringLiteral("postgresql://{role}:Qm/LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), false},
         {"unencoded @ in the password", QStringLiteral("postgresql://{role}:Qm@LEAK@/{db}") + socket + QStringLiteral("&schema={schema}"), false},
+        {"unencoded / and , in the password", QStringLiteral("postgresql://{role}:Qm,LEAK/x@/{db}") + socket + QStringLiteral("&schema={schema}"), false},
         {"password parameter", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&password=Qm%3FLEAK&schema={schema}"), true},
         {"percent-encoded key", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&pass%77ord=Qm%3FLEAK&schema={schema}"), true},
         {"key in capitals", QStringLiteral("postgresql:///{db}") + socket + QStringLiteral("&user={role}&PASSWORD=Qm%3FLEAK&schema={schema}"), false},
