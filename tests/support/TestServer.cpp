@@ -428,6 +428,10 @@ std::vector<TlsServers::Address> TlsServers::Addresses() const
          insecure(tls, notSigned)},
         {QStringLiteral("verify-ca, another authority"), address(tls, QStringLiteral("sslmode=verify-ca&") + otherAuthority),
          insecure(tls, notSigned)},
+        // Two attempts, as when "localhost" is ::1 and then 127.0.0.1: the first finds nobody.
+        {QStringLiteral("another authority, after an address nobody answers"),
+         address(QStringLiteral("127.0.0.1:1,") + tls, QStringLiteral("sslmode=verify-full&") + otherAuthority),
+         QStringLiteral("is not secure: ") + QLatin1StringView(notSigned)},
         {QStringLiteral("verify-full, another host name"), address(tlsByNumber, rightAuthority),
          insecure(tlsByNumber, "the server's certificate is for another host name")},
         {QStringLiteral("verify-full, no authority file"),

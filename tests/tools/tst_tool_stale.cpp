@@ -622,6 +622,10 @@ void tst_tool_stale::diskNamedInFstabButNotMountedIsNeverPruned()
     QFETCH(QString, removed);
     QFETCH(QString, disk);
     QFETCH(QString, state);
+    // Inside a chroot "/" is no mount point, so no namespace can make its mounts private.
+    const ChildRun probe = RunChild(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
+    if (!probe.finished || probe.exitCode != 0)
+        QSKIP(qPrintable(QStringLiteral("no mount namespace of its own here: ") + probe.err));
 
     picture = path(picture);
     QVERIFY(Solid(picture, Landscape, Qt::darkGray));

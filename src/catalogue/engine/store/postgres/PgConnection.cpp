@@ -378,11 +378,17 @@ void PgConnection::SelectSchema()
 
 void PgConnection::FailConnect() const
 {
+    // libpq reports each address it tried on a line of its own ("localhost" is ::1, then
+    // 127.0.0.1): an attempt refused for its security tells more than an address nobody answers.
+    const QStringList attempts = QString::fromUtf8(PQerrorMessage(m_connection.get())).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& attempt : attempts) {
+        if (const QString insecure = InsecureReason(m_connection.get(), attempt); !insecure.isEmpty())
+            Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' is not secure: %2. The database "
+                                                    "'%3' was not opened (%4).")
+                                         .arg(m_server, insecure, m_database, attempt.trimmed()));
+    }
     const QString message = FirstLine(PQerrorMessage(m_connection.get()));
     const QString where = QStringLiteral("the database '%1' on the server '%2'").arg(m_database, m_server);
-    if (const QString insecure = InsecureReason(m_connection.get(), message); !insecure.isEmpty())
-        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' is not secure: %2. The database "
-                                                "'%3' was not opened (%4).").arg(m_server, insecure, m_database, message));
     if (Mentions(message, "does not exist") && Mentions(message, "database"))
         Raise(FileNotFound, QStringLiteral("The server '%1' has no database '%2'.").arg(m_server, m_database));
     if (Mentions(message, "authentication failed") || Mentions(message, "no password supplied")
