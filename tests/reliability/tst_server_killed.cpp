@@ -45,7 +45,9 @@ void tst_server_killed::everyPictureReportedAddedOutlivesTheKill()
     LUMIDEX_REQUIRE_SERVER();
     const OwnServer server(OwnServer::Commits::Durable);
     QVERIFY(server.Started());
-    const QString catalogue = MakeCatalogue(server.CatalogueUri(QStringLiteral("killed")));
+    const QString uri = server.CatalogueUri(QStringLiteral("killed"));
+    QVERIFY(!uri.isEmpty());
+    const QString catalogue = MakeCatalogue(uri);
     const QTemporaryDir pictures;
     for (int i = 0; i < Pictures; ++i)
         WritePicture(pictures.filePath(QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'))), QSize(48, 36));
@@ -108,7 +110,9 @@ void tst_server_killed::aBatchWhoseCommitMetTheKillIsInDoubt()
         else
             records.push_back(Record(name(i), 100));
     }
-    const QString catalogue = MakeCatalogue(cutter.Uri(QStringLiteral("doubt")), records);
+    const QString uri = cutter.Uri(QStringLiteral("doubt"));
+    QVERIFY(!uri.isEmpty());
+    const QString catalogue = MakeCatalogue(uri, records);
     QStringList arguments{command, catalogue};
     arguments << (command == u"add" ? QStringList{pictures.path()} : QStringList{QStringLiteral("--prune")});
 

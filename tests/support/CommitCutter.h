@@ -25,7 +25,8 @@ public:
     ~CommitCutter();
 
     bool Listening() const { return m_listener >= 0; }
-    // The catalogue `schema` of the server (made when missing), reached through the relay.
+    // The catalogue `schema` of the server (made when missing), reached through the relay; empty
+    // when the schema cannot be made.
     QString Uri(const QString& schema) const;
     enum class Moment { AtWrite, AfterCommit };
     void Arm(Moment moment)

@@ -316,9 +316,12 @@ QString OwnServer::Folder() const
 
 QString OwnServer::CatalogueUri(const QString& schema) const
 {
+    // A warning and no address, never qFatal: aborting would skip the destructor that stops the server.
     const QString failure = Sql(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
-    if (!failure.isEmpty())
-        qFatal("cannot create the schema %s: %s", qPrintable(schema), qPrintable(failure));
+    if (!failure.isEmpty()) {
+        qWarning("cannot create the schema %s: %s", qPrintable(schema), qPrintable(failure));
+        return {};
+    }
     return QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres&schema=%3").arg(Folder()).arg(PrimaryPort).arg(schema);
 }
 

@@ -72,7 +72,7 @@ public:
     // The socket folder: host= of an address.
     QString Folder() const;
     // The catalogue address of schema `schema` of database postgres, as the superuser; the
-    // schema is made when missing.
+    // schema is made when missing. Empty when it cannot be made.
     QString CatalogueUri(const QString& schema) const;
     // Runs `sql` on the database postgres as the superuser; the error, empty on success.
     [[nodiscard]] QString Sql(const QString& sql) const;

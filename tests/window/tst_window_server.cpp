@@ -394,6 +394,7 @@ void WindowServerTest::diskFullOnTheServer()
     const OwnServer server;
     QVERIFY(server.Started());
     const QString catalogue = server.CatalogueUri(QStringLiteral("filled"));
+    QVERIFY(!catalogue.isEmpty());
     MakeCatalogue(catalogue, NumberedRecords(3));
     QCOMPARE(server.Sql(QStringLiteral("CREATE TABLESPACE small LOCATION '%1'").arg(disk.Path())), QString());
     // The catalogue's tables on the small disk, and the disk filled to its last page.
@@ -467,6 +468,7 @@ void WindowServerTest::serverGoneAfterItCommitted()
     CommitCutter cutter(server);
     QVERIFY(cutter.Listening());
     const QString uri = cutter.Uri(QStringLiteral("gone"));
+    QVERIFY(!uri.isEmpty());
     MakeCatalogue(uri, NumberedRecords(3));
     const QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("new.jpg"));
