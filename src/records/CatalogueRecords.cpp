@@ -9,11 +9,11 @@
 
 namespace lumidex {
 
-QString CriteriaLiteral(const QString& text)
+QString CriteriaLiteral(const QString& text, QChar quote)
 {
     QString literal = text;
-    literal.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + literal + u'\'';
+    literal.replace(quote, QString(2, quote));
+    return quote + literal + quote;
 }
 
 QString RecordKeyCriteria(const QString& imageName, qint16 thumbnailSize)
