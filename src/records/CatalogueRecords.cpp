@@ -3,6 +3,7 @@
 #include "CatalogueRecords.h"
 
 #include "Database.h"
+#include "RecordSource.h"
 #include "Recordset.h"
 
 #include <optional>
@@ -33,8 +34,7 @@ bool FindRecord(Recordset& images, const QString& imageName, qint16 thumbnailSiz
 
 Recordset OpenRecordMatches(Database& catalogue, const QString& imageName, qint16 thumbnailSize)
 {
-    return catalogue.OpenRecordset(QStringLiteral("Select * from tblImages WHERE ")
-                                   + RecordKeyCriteria(imageName, thumbnailSize));
+    return catalogue.OpenRecordset(RecordSourceQuery(imageName, thumbnailSize));
 }
 
 void WriteRecord(Recordset& images, bool newRecord, const ThumbnailRecord& record)

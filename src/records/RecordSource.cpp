@@ -7,7 +7,9 @@
 
 namespace lumidex {
 
-QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize)
+namespace {
+
+QString Narrowed(QString query, const std::optional<QString>& imageName, std::optional<qint16> thumbnailSize)
 {
     QStringList conditions;
     // The name filter has always quoted with double quotes; the engine reads both kinds alike.
@@ -15,10 +17,23 @@ QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint16
         conditions.append(QStringLiteral("[ImageName]=") + CriteriaLiteral(*imageName, u'"'));
     if (thumbnailSize)
         conditions.append(QStringLiteral("[ThumbnailSize]=") + QString::number(*thumbnailSize));
-    QString query = QStringLiteral("Select * from tblImages");
     if (!conditions.isEmpty())
         query += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return query;
+}
+
+} // namespace
+
+QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize)
+{
+    return Narrowed(QStringLiteral("Select * from tblImages"), imageName, thumbnailSize);
+}
+
+QString RecordListQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize)
+{
+    return Narrowed(QStringLiteral("Select ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize "
+                                   "from tblImages"),
+                    imageName, thumbnailSize);
 }
 
 } // namespace lumidex

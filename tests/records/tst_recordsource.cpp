@@ -53,6 +53,7 @@ private slots:
     void queryText();
     void criteriaLiteral_data();
     void criteriaLiteral();
+    void listQueryLeavesOutTheThumbnail();
 };
 
 void tst_RecordSource::initTestCase()
@@ -138,6 +139,20 @@ void tst_RecordSource::criteriaLiteral()
     QFETCH(QString, doubled);
     QCOMPARE(CriteriaLiteral(text), single);
     QCOMPARE(CriteriaLiteral(text, u'"'), doubled);
+}
+
+void tst_RecordSource::listQueryLeavesOutTheThumbnail()
+{
+    const QString columns = "Select ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize from tblImages";
+    QCOMPARE(RecordListQuery(std::nullopt, std::nullopt), columns);
+    QCOMPARE(RecordListQuery(QString("/p/say \"%1\".jpg"), qint16(-5)),
+             columns + " WHERE [ImageName]=\"/p/say \"\"%1\"\".jpg\" AND [ThumbnailSize]=-5");
+
+    Database db = DBEngine().OpenDatabase(m_catalogue);
+    Recordset rs = db.OpenRecordset(RecordListQuery(QString("/p/say \"cheese\".jpg"), qint16(100)));
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Key(), 3);
+    QVERIFY(!rs.FieldValue("ImageName").toString().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_RecordSource)
