@@ -57,6 +57,8 @@ FileUrlReading ReadFileUrl(const QString& text)
     if (slash < 0)
         return {{}, QStringLiteral("it has no path after the host")};
     const QStringView host = rest.first(slash);
+    if (host.contains(u'@'))
+        return {{}, QStringLiteral("it holds a user name or password before its host")};
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
         return {{}, QStringLiteral("it names a file on another computer")};
     const QStringView encoded = rest.sliced(slash);
