@@ -27,10 +27,6 @@ namespace lumidex::tool {
 
 namespace {
 
-// Records per transaction: large enough that committing costs little, small enough that an
-// interruption loses only a few seconds of work.
-constexpr std::size_t BatchSize = 50;
-
 const CommandHelp Help{
     QStringLiteral("add"),
     QStringLiteral("FILE [--size N] PICTURE_OR_FOLDER..."),
@@ -39,14 +35,15 @@ const CommandHelp Help{
         "(walked with their subfolders, in name order), in the catalogue FILE at size class N.\n"
         "A picture already stored at that size class is rewritten, as the window's Store does;\n"
         "files that cannot be read as pictures are skipped, and the summary says why.\n"
-        "Pictures are written in batches of 50, each batch completely or not at all.\n"
+        "Pictures are written in batches of %1, each batch completely or not at all.\n"
         "\n"
         "Options:\n"
         "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
         "  -h, --help   show this help\n"
         "\n"
         "Exit status: 0 when every file was stored, 3 when some were skipped, 1 when none could\n"
-        "be stored or the run failed, 2 for a wrong command line.")};
+        "be stored or the run failed, 2 for a wrong command line.")
+        .arg(BatchSize)};
 
 // The --size value read as the window reads its size box, in the C locale. A thumbnail needs at
 // least one pixel, so sizes below 1, which the window would store, are refused here.

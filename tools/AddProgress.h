@@ -1,12 +1,12 @@
-// What `add` shows while it runs: on a terminal a progress bar on stderr (count, rate, time
-// left), redrawn at most a few times a second; otherwise one plain line per picture on stdout,
-// printed once the picture's fate is final (stored and committed, or skipped). Paths come ready
-// to print, each on one line.
+// What `add` shows while it runs: on a terminal the companion's progress bar on stderr;
+// otherwise one plain line per picture on stdout, printed once the picture's fate is final
+// (stored and committed, or skipped). Paths come ready to print, each on one line.
 #pragma once
+
+#include "ProgressBar.h"
 
 #include "CatalogueRecords.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 namespace lumidex::tool {
@@ -23,13 +23,8 @@ public:
     void Finish();
 
 private:
-    void Draw(bool force);
-
-    const qsizetype m_total;
     const bool m_onTerminal;
-    qsizetype m_made = 0;
-    QElapsedTimer m_clock;
-    qint64 m_lastDrawMs = -1;
+    ProgressBar m_bar;
 };
 
 } // namespace lumidex::tool

@@ -8,6 +8,7 @@
 
 #include "DBEngine.h"
 #include "LumidexError.h"
+#include "RecordSource.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,7 +65,7 @@ QString Extension(const QByteArray& bytes)
 int ExportThumbnails(const QString& file, const QString& folder)
 {
     Database catalogue = DBEngine().OpenDatabase(file);
-    Recordset images = catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"));
+    Recordset images = catalogue.OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt));
     const QDir target(folder);
     if (!target.mkpath(QStringLiteral(".")))
         throw Error(0, QStringLiteral("cannot make the folder %1").arg(Quoted(folder)));

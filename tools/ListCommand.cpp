@@ -1,12 +1,13 @@
 // `list FILE [--name TEXT] [--size N] [--json]`: the records in record order, one line each (a
 // control character in a name written as an escape, so one record stays one line), or a JSON
-// array. The name goes into the engine's query as a quoted text literal with its double
-// quotes doubled, and the size as a parsed number, so no argument can change the query.
+// array. The name and size narrow the record layer's query (RecordListQuery), which quotes the
+// name and takes the size as a parsed number, so no argument can change the query.
 #include "Commands.h"
 #include "NameText.h"
 #include "ToolSupport.h"
 
 #include "DBEngine.h"
+#include "RecordSource.h"
 #include "ThumbnailRules.h"
 
 #include <QDateTime>
@@ -33,23 +34,6 @@ const CommandHelp Help{
         "  --size N     only the records of size class N\n"
         "  --json       a JSON array of objects instead, one per record\n"
         "  -h, --help   show this help")};
-
-QString QueryText(const std::optional<QString>& name, std::optional<qint16> sizeClass)
-{
-    QStringList conditions;
-    if (name) {
-        QString literal = *name;
-        literal.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        conditions.append(QStringLiteral("[ImageName]=\"%1\"").arg(literal));
-    }
-    if (sizeClass)
-        conditions.append(QStringLiteral("[ThumbnailSize]=%1").arg(*sizeClass));
-    // Only the columns shown: a listing never reads a thumbnail.
-    QString query = QStringLiteral("Select ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize from tblImages");
-    if (!conditions.isEmpty())
-        query += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return query;
-}
 
 QString DayText(const QVariant& value)
 {
@@ -140,7 +124,7 @@ int RunList(const QStringList& arguments)
     const std::optional<QString> name =
         parser.isSet(nameOption) ? std::optional<QString>(parser.value(nameOption)) : std::nullopt;
     const QString file = parser.positionalArguments().constFirst();
-    return RunGuarded(Help.name, [&] { return ListRecords(file, QueryText(name, sizeClass), parser.isSet(jsonOption)); });
+    return RunGuarded(Help.name, [&] { return ListRecords(file, RecordListQuery(name, sizeClass), parser.isSet(jsonOption)); });
 }
 
 } // namespace lumidex::tool

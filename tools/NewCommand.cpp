@@ -33,10 +33,14 @@ int CreateOnServer(const QString& address)
     return ExitOk;
 }
 
-int CreateEmpty(const QString& file)
+int CreateEmpty(const QString& given)
 {
-    if (Locator(file).GetKind() == Locator::Kind::Server)
-        return CreateOnServer(file);
+    const Locator locator(given);
+    if (locator.GetKind() == Locator::Kind::Server)
+        return CreateOnServer(given);
+    // The file itself, also when named by a file:// URL: the checks and the clean-up below are
+    // about that file.
+    const QString file = locator.FilePath();
     const QFileInfo info(file);
     if (info.exists() || info.isSymLink())
         return Fail(Help.name, QStringLiteral("%1 already exists; choose a new file name").arg(Quoted(file)));

@@ -59,8 +59,9 @@ void ProgressBar::Draw(bool force)
     const int filled = m_total > 0 ? int(BarWidth * m_done / m_total) : BarWidth;
     const double rate = elapsedMs > 0 ? m_done * 1000.0 / elapsedMs : 0.0;
     const QString left = rate > 0 ? Duration(qint64((m_total - m_done) / rate + 0.5)) : QStringLiteral("-:--");
-    const QString line = QStringLiteral("\r%1 [%2%3] %4/%5  %6/s  %7 left\x1b[K")
-                             .arg(m_label, QString(filled, QLatin1Char('#')), QString(BarWidth - filled, QLatin1Char('.')))
+    const QString line = QStringLiteral("\r%1[%2%3] %4/%5  %6/s  %7 left\x1b[K")
+                             .arg(m_label.isEmpty() ? QString() : m_label + QLatin1Char(' '),
+                                  QString(filled, QLatin1Char('#')), QString(BarWidth - filled, QLatin1Char('.')))
                              .arg(m_done)
                              .arg(m_total)
                              .arg(rate, 0, 'f', 1)

@@ -1,4 +1,4 @@
-// A progress bar on stderr for the long maintenance commands (count, rate, time left), drawn only
+// The one progress bar on stderr of the long commands (count, rate, time left), drawn only
 // on a terminal and at most a few times a second; elsewhere it draws nothing.
 #pragma once
 
@@ -9,6 +9,7 @@ namespace lumidex::tool {
 
 class ProgressBar {
 public:
+    // `label` goes before the bar; an empty one leaves the line starting with the bar itself.
     ProgressBar(QString label, qsizetype total, bool onTerminal);
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;

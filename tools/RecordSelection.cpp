@@ -1,6 +1,7 @@
 // Name patterns and the size-class query of `stale` and `sheet`.
 #include "RecordSelection.h"
 
+#include "RecordSource.h"
 #include "ThumbnailRules.h"
 
 #include <QLocale>
@@ -62,12 +63,34 @@ std::optional<QRegularExpression> NamePattern(const QString& pattern)
     return compiled;
 }
 
+SelectionOptions::SelectionOptions(QCommandLineParser& parser)
+{
+    parser.addOptions({nameLike, name, size});
+}
+
+QString SelectionOptionsHelp(int column)
+{
+    const auto option = [column](const QString& spelling, const QStringList& lines) {
+        QString text;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            text += (i == 0 ? (QStringLiteral("  ") + spelling).leftJustified(column) : QString(column, u' '))
+                    + lines[i] + u'\n';
+        return text;
+    };
+    return option(QStringLiteral("--name-like PATTERN"),
+                  {QStringLiteral("only records whose whole name matches: * any characters (also /),"),
+                   QStringLiteral("? one character, [abc] or [a-z] one of a set, [!abc] none of them;"),
+                   QStringLiteral("write [[] [*] [?] for the characters themselves")})
+           + option(QStringLiteral("--name PATTERN"),
+                    {QStringLiteral("the old spelling of --name-like, still a pattern here; deprecated,"),
+                     QStringLiteral("as 'list --name' takes the exact name: write --name-like instead")})
+           + option(QStringLiteral("--size N"), {QStringLiteral("only the records of size class N")});
+}
+
 QString RecordSelection::QueryText() const
 {
-    QString query = QStringLiteral("Select * from tblImages");
-    if (m_sizeClass)
-        query += QStringLiteral(" WHERE [ThumbnailSize]=") + QString::number(*m_sizeClass);
-    return query;
+    // The name is matched here, by pattern, so only the size class narrows the query.
+    return RecordSourceQuery(std::nullopt, m_sizeClass);
 }
 
 bool RecordSelection::NameMatches(const QString& imageName) const
@@ -75,22 +98,26 @@ bool RecordSelection::NameMatches(const QString& imageName) const
     return !m_name || m_name->match(imageName).hasMatch();
 }
 
-std::optional<QString> RecordSelection::Parse(const QCommandLineParser& parser, const QCommandLineOption& nameOption,
-                                              const QCommandLineOption& sizeOption, RecordSelection& selection)
+std::optional<QString> RecordSelection::Parse(const QCommandLineParser& parser, const SelectionOptions& options,
+                                              RecordSelection& selection)
 {
-    if (parser.values(nameOption).size() > 1 || parser.values(sizeOption).size() > 1)
-        return QStringLiteral("--name and --size may each be given once");
-    if (parser.isSet(nameOption)) {
-        selection.m_name = NamePattern(parser.value(nameOption));
+    const QStringList patterns = parser.values(options.nameLike) + parser.values(options.name);
+    if (patterns.size() > 1 || parser.values(options.size).size() > 1)
+        return QStringLiteral("--name-like (or its old spelling --name) and --size may each be given once");
+    if (!patterns.isEmpty()) {
+        selection.m_name = NamePattern(patterns.constFirst());
         if (!selection.m_name)
-            return QStringLiteral("--name %1: a '[' opens a set of characters that no ']' closes, or the set is not "
-                                  "valid; write [[] for a bracket itself").arg(parser.value(nameOption));
+            return QStringLiteral("--%1 %2: a '[' opens a set of characters that no ']' closes, or the set is not "
+                                  "valid; write [[] for a bracket itself")
+                .arg(parser.isSet(options.nameLike) ? options.nameLike.names().constFirst()
+                                                    : options.name.names().constFirst(),
+                     patterns.constFirst());
     }
-    if (parser.isSet(sizeOption)) {
+    if (parser.isSet(options.size)) {
         // Any stored size class can be chosen, also one the companion itself would not store.
-        selection.m_sizeClass = SizeClassFromText(parser.value(sizeOption), QLocale::c());
+        selection.m_sizeClass = SizeClassFromText(parser.value(options.size), QLocale::c());
         if (!selection.m_sizeClass)
-            return QStringLiteral("--size %1: not a whole number from -32768 to 32767").arg(parser.value(sizeOption));
+            return QStringLiteral("--size %1: not a whole number from -32768 to 32767").arg(parser.value(options.size));
     }
     return std::nullopt;
 }

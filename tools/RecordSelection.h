@@ -1,6 +1,8 @@
-// Which records a command works on: --name PATTERN and --size N, as `stale` and `sheet` take
+// Which records a command works on: --name-like PATTERN and --size N, as `stale` and `sheet` take
 // them. The pattern is matched here, against each stored name, and the size class goes into the
 // query only as a parsed number, so no argument is ever spliced into a query text as text.
+// `--name PATTERN` is the old spelling of --name-like in these two commands and still a pattern,
+// so that existing scripts keep choosing what they chose; `list --name` takes the exact name.
 #pragma once
 
 #include <QCommandLineOption>
@@ -12,15 +14,27 @@
 
 namespace lumidex::tool {
 
+// The options that choose records, added to the parser they are made with.
+struct SelectionOptions {
+    explicit SelectionOptions(QCommandLineParser& parser);
+
+    const QCommandLineOption nameLike{QStringLiteral("name-like"), QStringLiteral("name pattern"), QStringLiteral("PATTERN")};
+    const QCommandLineOption name{QStringLiteral("name"), QStringLiteral("name pattern (old spelling)"), QStringLiteral("PATTERN")};
+    const QCommandLineOption size{QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N")};
+};
+
+// The lines of --help that tell those options, aligned for `column` (where their texts begin).
+QString SelectionOptionsHelp(int column);
+
 class RecordSelection {
 public:
     // The query that yields every record of the selected size class (or every record).
     QString QueryText() const;
     bool NameMatches(const QString& imageName) const;
 
-    // Reads --name and --size from `parser`; a message for a usage error.
-    static std::optional<QString> Parse(const QCommandLineParser& parser, const QCommandLineOption& nameOption,
-                                        const QCommandLineOption& sizeOption, RecordSelection& selection);
+    // Reads the selection from `parser`; a message for a usage error.
+    static std::optional<QString> Parse(const QCommandLineParser& parser, const SelectionOptions& options,
+                                        RecordSelection& selection);
 
 private:
     std::optional<QRegularExpression> m_name;

@@ -15,6 +15,7 @@
 #include "DBEngine.h"
 #include "EngineError.h"
 #include "LumidexError.h"
+#include "RecordSource.h"
 
 #include <QHash>
 
@@ -26,9 +27,6 @@ namespace lumidex::tool {
 
 namespace {
 
-// As `add`: a few seconds of work per transaction at most.
-constexpr std::size_t BatchSize = 50;
-
 const CommandHelp Help{
     QStringLiteral("refresh"),
     QStringLiteral("FILE [--deep] [--prune] [--dry-run]"),
@@ -36,7 +34,7 @@ const CommandHelp Help{
         "Finds the stale records of the catalogue FILE as 'stale' does and stores their pictures\n"
         "again by the rules of 'add': same fields, dates and thumbnail bytes, the first record of\n"
         "the picture at that size class rewritten. Records of pictures that are gone are kept\n"
-        "unless --prune is given. Writes go in batches of 50, each completely or not at all, so\n"
+        "unless --prune is given. Writes go in batches of %1, each completely or not at all, so\n"
         "an interrupted refresh leaves a sound catalogue; run it again to finish.\n"
         "The summary counts the records refreshed, pruned, unchanged, failed and unreachable\n"
         "(pictures out of reach, which are not checked, see 'stale'); exit status 0 when every\n"
@@ -51,7 +49,8 @@ const CommandHelp Help{
         "              read or reached (a disk not mounted, a folder you may not open, an\n"
         "              empty folder where a disk belongs) is never taken for gone\n"
         "  --dry-run   say what would be done, and write nothing\n"
-        "  -h, --help  show this help")};
+        "  -h, --help  show this help")
+        .arg(BatchSize)};
 
 struct Options {
     bool deep = false;
@@ -86,8 +85,8 @@ struct Run {
     Run(Database& catalogue, Options chosen)
         : catalogue(catalogue),
           options(chosen),
-          scan(catalogue.OpenRecordset(QStringLiteral("Select * from tblImages"))),
-          stored(catalogue.OpenRecordset(QStringLiteral("Select * from tblImages")))
+          scan(catalogue.OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt))),
+          stored(catalogue.OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)))
     {
     }
     Run(const Run&) = delete;

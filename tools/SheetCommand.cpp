@@ -1,4 +1,4 @@
-// `sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]`: a contact sheet of the stored
+// `sheet FILE OUTPUT [--name-like PATTERN] [--size N] [--columns C]`: a contact sheet of the stored
 // thumbnails, as picture pages or as a gallery page. Reads the catalogue only.
 #include "Commands.h"
 #include "ContactSheet.h"
@@ -17,6 +17,7 @@ namespace {
 
 constexpr int DefaultColumns = 6;
 constexpr int MaxColumns = 50;
+constexpr int OptionColumn = 23;  // where the texts of the options begin in --help
 
 const CommandHelp Help{
     QStringLiteral("sheet"),
@@ -34,13 +35,11 @@ const CommandHelp Help{
         "no script. Existing files of those names are replaced; a symlink of such a name is\n"
         "replaced too, and what it points to is left as it is.\n"
         "\n"
-        "Options:\n"
-        "  --name PATTERN  only records whose whole name matches: * any characters (also /),\n"
-        "                  ? one character, [abc] or [a-z] one of a set, [!abc] none of them;\n"
-        "                  write [[] [*] [?] for the characters themselves\n"
-        "  --size N        only the records of size class N\n"
-        "  --columns C     thumbnails per row, 1 to 50 (default 6)\n"
-        "  -h, --help      show this help")};
+        "Options:\n")
+        + SelectionOptionsHelp(OptionColumn)
+        + QStringLiteral(
+            "  --columns C          thumbnails per row, 1 to 50 (default 6)\n"
+            "  -h, --help           show this help")};
 
 enum class SheetKind { Pictures, EmbeddedPage, Folder };
 
@@ -90,14 +89,13 @@ int MakeSheet(const QString& file, const QString& output, const RecordSelection&
 int RunSheet(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("name pattern"), QStringLiteral("PATTERN"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N"));
+    const SelectionOptions selectionOptions(parser);
     const QCommandLineOption columnsOption(QStringLiteral("columns"), QStringLiteral("columns"), QStringLiteral("C"));
-    parser.addOptions({nameOption, sizeOption, columnsOption});
+    parser.addOption(columnsOption);
     if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, 2))
         return *exit;
     RecordSelection selection;
-    if (const std::optional<QString> problem = RecordSelection::Parse(parser, nameOption, sizeOption, selection))
+    if (const std::optional<QString> problem = RecordSelection::Parse(parser, selectionOptions, selection))
         return UsageError(Help.name, *problem);
     int columns = DefaultColumns;
     if (parser.isSet(columnsOption)) {

@@ -1,4 +1,4 @@
-// `stale FILE [--name PATTERN] [--size N] [--deep] [--json]`: the records whose picture is gone,
+// `stale FILE [--name-like PATTERN] [--size N] [--deep] [--json]`: the records whose picture is gone,
 // out of reach, unreadable or changed since it was stored. Reads the catalogue and the pictures, writes nothing.
 #include "Commands.h"
 #include "FreshThumbnails.h"
@@ -22,6 +22,8 @@ namespace lumidex::tool {
 
 namespace {
 
+constexpr int OptionColumn = 23;  // where the texts of the options begin in --help
+
 const CommandHelp Help{
     QStringLiteral("stale"),
     QStringLiteral("FILE [--name PATTERN] [--size N] [--deep] [--json]"),
@@ -39,15 +41,13 @@ const CommandHelp Help{
         "Exit status 0 when no record is stale or unreachable, 1 when some are (or the catalogue\n"
         "cannot be read).\n"
         "\n"
-        "Options:\n"
-        "  --name PATTERN  only records whose whole name matches: * any characters (also /),\n"
-        "                  ? one character, [abc] or [a-z] one of a set, [!abc] none of them;\n"
-        "                  write [[] [*] [?] for the characters themselves\n"
-        "  --size N        only the records of size class N\n"
-        "  --deep          also decode every picture and compare a fresh thumbnail with the\n"
-        "                  stored one (as slow as add)\n"
-        "  --json          a JSON array of objects instead, one per stale record\n"
-        "  -h, --help      show this help")};
+        "Options:\n")
+        + SelectionOptionsHelp(OptionColumn)
+        + QStringLiteral(
+            "  --deep               also decode every picture and compare a fresh thumbnail with\n"
+            "                       the stored one (as slow as add)\n"
+            "  --json               a JSON array of objects instead, one per stale record\n"
+            "  -h, --help           show this help")};
 
 struct Finding {
     const ScannedRecord* record;
@@ -155,15 +155,14 @@ int ListStale(const QString& file, const RecordSelection& selection, bool deep, 
 int RunStale(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("name pattern"), QStringLiteral("PATTERN"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N"));
+    const SelectionOptions selectionOptions(parser);
     const QCommandLineOption deepOption(QStringLiteral("deep"), QStringLiteral("compare thumbnails"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("JSON output"));
-    parser.addOptions({nameOption, sizeOption, deepOption, jsonOption});
+    parser.addOptions({deepOption, jsonOption});
     if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
         return *exit;
     RecordSelection selection;
-    if (const std::optional<QString> problem = RecordSelection::Parse(parser, nameOption, sizeOption, selection))
+    if (const std::optional<QString> problem = RecordSelection::Parse(parser, selectionOptions, selection))
         return UsageError(Help.name, *problem);
     const QString file = parser.positionalArguments().constFirst();
     return RunGuarded(Help.name, [&] { return ListStale(file, selection, parser.isSet(deepOption), parser.isSet(jsonOption)); });

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,10 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;  // the command ran and failed, or found a fault
 inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 inline constexpr int ExitSkipped = 3; // the command did its work but left some inputs out
+
+// Records per transaction of the commands that write many (add, refresh): large enough that
+// committing costs little, small enough that an interruption loses only a few seconds of work.
+inline constexpr std::size_t BatchSize = 50;
 
 struct CommandHelp {
     QString name;         // "add"

@@ -3,7 +3,6 @@
 
 #include "Failure.h"
 #include "store/StoreFactory.h"
-#include "store/sqlite/CheckedFiles.h"
 
 namespace lumidex {
 
@@ -16,7 +15,7 @@ Database Workspace::OpenDatabase(const QString& locator) const
 }
 
 DBEngine::DBEngine(std::chrono::milliseconds busyTimeout)
-    : m_options(std::make_shared<const StoreOptions>(StoreOptions{busyTimeout, std::make_shared<sqlite::CheckedFiles>()}))
+    : m_options(std::make_shared<const StoreOptions>(StoreOptions{busyTimeout, NewStoreMemory()}))
 {
 }
 

@@ -3,17 +3,18 @@
 #include "CatalogueRecords.h"
 
 #include "Database.h"
+#include "RecordSource.h"
 #include "Recordset.h"
 
 #include <optional>
 
 namespace lumidex {
 
-QString CriteriaLiteral(const QString& text)
+QString CriteriaLiteral(const QString& text, QChar quote)
 {
     QString literal = text;
-    literal.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + literal + u'\'';
+    literal.replace(quote, QString(2, quote));
+    return quote + literal + quote;
 }
 
 QString RecordKeyCriteria(const QString& imageName, qint16 thumbnailSize)
@@ -33,8 +34,7 @@ bool FindRecord(Recordset& images, const QString& imageName, qint16 thumbnailSiz
 
 Recordset OpenRecordMatches(Database& catalogue, const QString& imageName, qint16 thumbnailSize)
 {
-    return catalogue.OpenRecordset(QStringLiteral("Select * from tblImages WHERE ")
-                                   + RecordKeyCriteria(imageName, thumbnailSize));
+    return catalogue.OpenRecordset(RecordSourceQuery(imageName, thumbnailSize));
 }
 
 void WriteRecord(Recordset& images, bool newRecord, const ThumbnailRecord& record)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -95,6 +96,8 @@ private slots:
     void badCatalogueGivesOneMessageAndTheStartState_data();
     void badCatalogueGivesOneMessageAndTheStartState();
     void nameThatIsNotTextOpensNoOtherCatalogue();
+    void fileUrlOpensTheFileItNames_data();
+    void fileUrlOpensTheFileItNames();
     void nameAfterDoubleDashOpensThoughQtKnowsIt_data();
     void nameAfterDoubleDashOpensThoughQtKnowsIt();
 
@@ -267,6 +270,47 @@ void CommandLineTest::nameThatIsNotTextOpensNoOtherCatalogue()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].contains(QStringLiteral("not valid text")), qPrintable(shown[0]));
     VerifyStartState(harness);
+}
+
+void CommandLineTest::fileUrlOpensTheFileItNames_data()
+{
+    // {P}: the catalogue's path percent-encoded, as a file manager or a drag and drop gives it.
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no host") << "file://{P}" << true;
+    QTest::newRow("localhost, capitals") << "FILE://LocalHost{P}" << true;
+    QTest::newRow("another computer") << "file://server{P}" << false;
+    QTest::newRow("a password") << "file://me:secret@server{P}" << false;
+    QTest::newRow("a query") << "file://{P}?mode=ro" << false;
+    QTest::newRow("an odd percent") << "file://{P}%2" << false;
+}
+
+// A file:// URL opens the file it names, which the dialog then offers by its path; one that
+// names no file of this computer gives one message and the start state.
+void CommandLineTest::fileUrlOpensTheFileItNames()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, opens);
+    const QString path = Make(QStringLiteral("a b%20#?ü.mdb"), Made::Catalogue);
+    const QByteArray before = test::FileBytes(path);
+    url.replace(QStringLiteral("{P}"), QString::fromLatin1(QUrl::toPercentEncoding(path, "/")));
+    test::WindowHarness harness;
+    harness.window().OpenCatalogueAtStart(QFile::encodeName(url));
+    if (opens) {
+        QCOMPARE(harness.messages(), QStringList());
+        QCOMPARE(harness.window().DatabaseName(), path);
+        QCOMPARE(harness.counter(), QStringLiteral("1/3"));
+    } else {
+        const QStringList shown = harness.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("names no catalogue file")), qPrintable(shown[0]));
+        QVERIFY2(!shown[0].contains(QStringLiteral("secret")), qPrintable(shown[0]));
+        VerifyStartState(harness);
+    }
+    QCOMPARE(test::FileBytes(path), before);
+    harness.prompts.QueueOpen(std::nullopt);
+    harness.control<QAction>("mnuFileOpen")->trigger();
+    QCOMPARE(harness.prompts.Dialogs().back().initialFile, opens ? path : QString());
 }
 
 void CommandLineTest::nameAfterDoubleDashOpensThoughQtKnowsIt_data()

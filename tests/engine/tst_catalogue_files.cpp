@@ -7,6 +7,7 @@
 #include "EngineTestSupport.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -201,6 +202,8 @@ private slots:
     void refusesWhatIsNotACatalogue_data();
     void refusesWhatIsNotACatalogue();
     void workspaces();
+    void fileUrls_data();
+    void fileUrls();
     void createCatalogue();
     void createRefusesExistingOrMissingFolder();
     void compactShrinksAndChecks();
@@ -263,6 +266,68 @@ void tst_CatalogueFiles::refusesWhatIsNotACatalogue()
     QCOMPARE(raised->Number(), error);
     QVERIFY2(raised->Description().contains(QFileInfo(path).fileName()), qPrintable(raised->Description()));
     QCOMPARE(FileBytes(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
+}
+
+void tst_CatalogueFiles::fileUrls_data()
+{
+    // {P}: the catalogue's path percent-encoded as a file manager writes it; {F}: its folder as it is.
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("error");  // 0: the catalogue opens
+
+    QTest::newRow("no host") << "file://{P}" << 0;
+    QTest::newRow("localhost") << "file://localhost{P}" << 0;
+    QTest::newRow("capitals") << "FILE://LOCALHOST{P}" << 0;
+    QTest::newRow("unencoded space") << "file://{F}/plain name.mdb" << 0;
+    QTest::newRow("missing file") << "file://{F}/gone%20away.mdb" << FileNotFound;
+    QTest::newRow("one slash is a name") << "file:{F}/plain name.mdb" << FileNotFound;
+    QTest::newRow("another computer") << "file://server{P}" << InvalidLocator;
+    QTest::newRow("user and password") << "file://me:secret@server{P}" << InvalidLocator;
+    QTest::newRow("password and localhost") << "file://me:secret@localhost{P}" << InvalidLocator;
+    QTest::newRow("query") << "file://{P}?mode=ro" << InvalidLocator;
+    QTest::newRow("fragment") << "file://{P}#x" << InvalidLocator;
+    QTest::newRow("broken percent") << "file://{F}/plain%2name.mdb" << InvalidLocator;
+    QTest::newRow("percent at the end") << "file://{F}/plain name.mdb%" << InvalidLocator;
+    QTest::newRow("zero byte") << "file://{F}/plain name.mdb%00.x" << InvalidLocator;
+    QTest::newRow("not UTF-8") << "file://{F}/caf%E9.mdb" << InvalidLocator;
+    QTest::newRow("no path") << "file://localhost" << InvalidLocator;
+}
+
+// A file:// URL, as a file manager or a drag and drop gives it, names the file it stands for;
+// one that names no file of this computer is refused, naming no secret and touching nothing.
+void tst_CatalogueFiles::fileUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(int, error);
+
+    QTemporaryDir folder;
+    const QString odd = folder.filePath("a b%20#?ü[1].mdb");
+    MakeCatalogue(odd, NumberedRecords(2));
+    MakeCatalogue(folder.filePath("plain name.mdb"), NumberedRecords(2));
+    // What a wrong decoding would open instead.
+    MakeCatalogue(folder.filePath(QString::fromUtf8("caf\xEF\xBF\xBD.mdb")), NumberedRecords(2));
+    url.replace("{P}", QString::fromLatin1(QUrl::toPercentEncoding(odd, "/")));
+    url.replace("{F}", folder.path());
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const DBEngine engine;
+    if (error == 0) {
+        Database db = engine.OpenDatabase(url);
+        QVERIFY2(QFileInfo::exists(db.Name()), qPrintable(db.Name()));
+        QVERIFY(db.Name() == odd || db.Name() == folder.filePath("plain name.mdb"));
+        QCOMPARE(db.OpenRecordset("Select * from tblImages").RecordCount(), 2);
+        QVERIFY(engine.Exists(url));
+        QCOMPARE(engine.SizeInBytes(url), QFileInfo(db.Name()).size());
+        db.Close();
+    } else {
+        const auto raised = Raised([&] { engine.OpenDatabase(url); });
+        QVERIFY(raised);
+        QCOMPARE(raised->Number(), error);
+        QVERIFY2(!raised->Description().contains("secret"), qPrintable(raised->Description()));
+        QVERIFY(!engine.Exists(url));
+        if (error == InvalidLocator)
+            QVERIFY_RAISES(engine.CreateCatalogue(url), InvalidLocator);
+    }
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
 }
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -123,6 +124,8 @@ private slots:
     void exportWritesUniqueSafeFiles();
     void exportRefusesAFileAsFolder();
     void exportNamesRecordsWithoutThumbnail();
+    void fileUrlsNameTheFile_data();
+    void fileUrlsNameTheFile();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -438,6 +441,47 @@ void tst_tool_commands::exportNamesRecordsWithoutThumbnail()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith(QStringLiteral("Wrote 2 thumbnails")), qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("  record 2 (/p/line\\nbreak\\x1b[31m %2.jpg) has no thumbnail"));
+}
+
+void tst_tool_commands::fileUrlsNameTheFile_data()
+{
+    // {P}: the catalogue's path percent-encoded as a file manager writes it; {F}: the test's folder.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");  // on stdout for 0, on stderr otherwise
+
+    QTest::newRow("list") << QStringList{"list", "file://{P}"} << 0 << "/pictures/say \"cheese\".jpg";
+    QTest::newRow("check from localhost") << QStringList{"check", "file://localhost{P}"} << 0 << "a sound catalogue";
+    QTest::newRow("new") << QStringList{"new", "file://{F}/new%20one%25.mdb"} << 0 << "new one%.mdb";
+    QTest::newRow("stale") << QStringList{"stale", "FILE://{P}", "--size", "7"} << 0 << "";
+    QTest::newRow("another computer") << QStringList{"list", "file://server{P}"} << 1 << "another computer";
+    QTest::newRow("a password") << QStringList{"list", "file://me:secret@server{P}"} << 1 << "file://server/";
+    QTest::newRow("a query") << QStringList{"check", "file://{P}?mode=ro"} << 1 << "query";
+    QTest::newRow("new on another computer") << QStringList{"new", "file://server{F}/n.mdb"} << 1 << "another computer";
+}
+
+// A file:// URL, as a file manager or a drag and drop gives it, names the same file in every
+// command; one that names no file of this computer is refused, and nothing is made.
+void tst_tool_commands::fileUrlsNameTheFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    if (IsServer(place("c.mdb")))
+        QSKIP("file:// URLs name files");
+
+    const QString catalogue = MakeCatalogue(path("a b#?ü.mdb"), ListedRecords());
+    const QByteArray before = FileBytes(catalogue);
+    arguments.replaceInStrings("{P}", QString::fromLatin1(QUrl::toPercentEncoding(catalogue, "/")));
+    arguments.replaceInStrings("{F}", m_dir->path());
+    const ToolRun run = RunTool(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? run.out : run.err).contains(says), qPrintable(run.out + run.err));
+    QVERIFY2(!run.err.contains("secret"), qPrintable(run.err));
+    QCOMPARE(FileBytes(catalogue), before);
+    const QStringList made = QDir(m_dir->path()).entryList(QDir::Files);
+    QCOMPARE(made, arguments.constFirst() == "new" && exitCode == 0 ? QStringList({"a b#?ü.mdb", "new one%.mdb"})
+                                                                     : QStringList{"a b#?ü.mdb"});
 }
 
 QTEST_MAIN(tst_tool_commands)

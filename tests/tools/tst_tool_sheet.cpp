@@ -321,6 +321,12 @@ void tst_tool_sheet::refusesBadArgumentsAndWritesNothing_data()
                                              << "--columns %2%1: give one whole number from 1 to 50";
     QTest::newRow("no output") << QStringList{"sheet", "CAT"} << 2 << "missing arguments";
     QTest::newRow("unclosed set") << QStringList{"sheet", "CAT", "s.png", "--name", "[x"} << 2 << "[x";
+    QTest::newRow("unclosed set, new spelling") << QStringList{"sheet", "CAT", "s.png", "--name-like", "[x"} << 2
+                                                << "--name-like [x";
+    QTest::newRow("both spellings") << QStringList{"sheet", "CAT", "s.png", "--name-like", "*", "--name", "*"} << 2
+                                    << "once";
+    QTest::newRow("no record like it") << QStringList{"sheet", "CAT", "s.png", "--name-like", "none*"} << 1
+                                       << "nothing was written";
     QTest::newRow("output is a file") << QStringList{"sheet", "CAT", "TEXT"} << 1 << "notes.txt";
     QTest::newRow("no record chosen") << QStringList{"sheet", "CAT", "s.png", "--name", "none"} << 1 << "nothing was written";
     QTest::newRow("not a catalogue") << QStringList{"sheet", "TEXT", "s.png"} << 1 << "notes.txt";
@@ -352,7 +358,8 @@ void tst_tool_sheet::helpNamesEveryKindOfSheet()
     const ToolRun run = RunTool({"sheet", "--help"});
     QCOMPARE(run.exitCode, 0);
     for (const char* words : {"Usage: lumidex-catalogue sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]",
-                              "OUTPUT.png or OUTPUT.jpg", "OUTPUT-1.png", "OUTPUT.html", "index.html", "no picture is read"})
+                              "OUTPUT.png or OUTPUT.jpg", "OUTPUT-1.png", "OUTPUT.html", "index.html", "no picture is read",
+                              "--name-like PATTERN", "the old spelling of --name-like"})
         QVERIFY2(run.out.contains(words), qPrintable(run.out));
     QVERIFY(RunTool({"--help"}).out.contains("  sheet FILE OUTPUT"));
 }

@@ -344,6 +344,14 @@ void tst_tool_stale::selectsOnlyTheNamedRecords_data()
     QTest::newRow("letter case counts") << QStringList{"--name", "/GONE/*"} << QStringList{};
     QTest::newRow("criteria text is a name") << QStringList{"--name", "' OR '1'='1"} << QStringList{};
     QTest::newRow("no record of that size") << QStringList{"--size", "7"} << QStringList{};
+    // --name-like is the spelling of a pattern; --name above is its old spelling, kept as it was.
+    QTest::newRow("like: star spans folders") << QStringList{"--name-like", "*.jpg", "--size", "60"}
+                                              << QStringList{"x%2.jpg@60", "a\"b.jpg@60"};
+    QTest::newRow("like: brackets are a set") << QStringList{"--name-like", "/gone/x[1].jpg"} << QStringList{"x1.jpg@100"};
+    QTest::newRow("like: a bracket itself") << QStringList{"--name-like", "/gone/x[[]1].jpg"} << QStringList{"x[1].jpg@100"};
+    QTest::newRow("like: %2 in the name") << QStringList{"--name-like", "/gone/x%2.jpg"}
+                                          << QStringList{"x%2.jpg@100", "x%2.jpg@60"};
+    QTest::newRow("like: criteria text is a name") << QStringList{"--name-like", "\" OR \"1\"=\"1"} << QStringList{};
 }
 
 void tst_tool_stale::selectsOnlyTheNamedRecords()
@@ -389,6 +397,9 @@ void tst_tool_stale::refusesBadArgumentsAndChangesNothing_data()
     QTest::addColumn<QString>("named");
 
     QTest::newRow("unclosed set") << QStringList{"stale", "CAT", "--name", "x[ab"} << 2 << "x[ab";
+    QTest::newRow("unclosed set, new spelling") << QStringList{"stale", "CAT", "--name-like", "x[ab"} << 2
+                                                << "--name-like x[ab";
+    QTest::newRow("both spellings") << QStringList{"stale", "CAT", "--name", "*", "--name-like", "*"} << 2 << "once";
     QTest::newRow("size not a number") << QStringList{"stale", "CAT", "--size", "big"} << 2 << "big";
     QTest::newRow("size twice") << QStringList{"stale", "CAT", "--size", "60", "--size", "100"} << 2 << "once";
     QTest::newRow("stale of two files") << QStringList{"stale", "CAT", "CAT"} << 2 << "too many";
@@ -426,6 +437,9 @@ void tst_tool_stale::helpSaysWhatEachCommandFinds_data()
 
     QTest::newRow("stale") << "stale" << QStringList{"Usage: lumidex-catalogue stale FILE [--name PATTERN] [--size N] [--deep] [--json]",
                                                      "edited on the day its thumbnail was", "--deep finds it", "Exit status 0"};
+    QTest::newRow("stale's name options") << "stale" << QStringList{"--name-like PATTERN only records whose whole name matches",
+                                                                  "--name PATTERN the old spelling of --name-like",
+                                                                  "deprecated"};
     QTest::newRow("refresh") << "refresh" << QStringList{"Usage: lumidex-catalogue refresh FILE [--deep] [--prune] [--dry-run]",
                                                          "rules of 'add'", "never taken for gone", "write nothing"};
 }

@@ -11,15 +11,18 @@
 
 namespace lumidex::engine {
 
-namespace sqlite {
-class CheckedFiles;
-}
+// What the stores remember across the connections of one engine, such as the catalogue files
+// found sound. Opaque here: the kind of store that needs it defines it and keeps it to itself.
+struct StoreMemory;
+
+// An empty memory, for one engine.
+std::shared_ptr<StoreMemory> NewStoreMemory();
 
 struct StoreOptions {
     // How long a store waits for a lock another program holds before it reports FileLocked.
     std::chrono::milliseconds busyTimeout{3000};
-    // The files the engine found sound, shared by all its connections; null checks each anew.
-    std::shared_ptr<sqlite::CheckedFiles> checkedFiles;
+    // Shared by all the engine's connections; null: each connection starts from nothing.
+    std::shared_ptr<StoreMemory> memory;
 };
 
 // Opens an existing catalogue after making sure it is one: FileNotFound, NotAFile,

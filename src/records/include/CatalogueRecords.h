@@ -22,9 +22,10 @@ struct ThumbnailRecord {
     QByteArray thumbnailImage;
 };
 
-// `text` as a literal of a search condition: in single quotes, its own quotes doubled, every
-// other character (%, brackets, control characters) taken as it is.
-QString CriteriaLiteral(const QString& text);
+// `text` as a literal of a search condition or query: between `quote`s (single ones unless told),
+// that quote character written twice inside, every other character (%, brackets, the other quote,
+// control characters) taken as it is. The one quoting rule of every text put into a query.
+QString CriteriaLiteral(const QString& text, QChar quote = u'\'');
 
 // [ImageName]='<name>' AND [ThumbnailSize]=<size>: the condition that finds a record's key.
 QString RecordKeyCriteria(const QString& imageName, qint16 thumbnailSize);

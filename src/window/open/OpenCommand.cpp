@@ -14,7 +14,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -93,14 +92,23 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
                                    "opened:\r\n\r\n") + Locator(locator).Shown());
         return;
     }
-    // A server's address passes as it is, and stays out of the dialog, since it may hold a
-    // password. A file's name is made whole, as the dialog gives it, since every opening finds
-    // the file anew by that name; the dialog then offers it, as after its own answer.
-    if (locator.contains(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://")))) {
+    // The engine's Locator tells a server from a file. A server's address passes as it is, and
+    // stays out of the dialog, since it may hold a password. A file's name, or the file a file://
+    // URL names (as a file manager gives it), is made whole, as the dialog gives it, since every
+    // opening finds the file anew by that name; the dialog then offers it, as after its own answer.
+    const Locator named(locator);
+    if (named.GetKind() == Locator::Kind::Server) {
         OpenNamedCatalogue(locator);
         return;
     }
-    cdlOpenFile.FileName = QFileInfo(locator).absoluteFilePath();
+    QString path;
+    try {
+        path = named.FilePath();
+    } catch (const Error& e) {
+        ShowFailure(e.Description());
+        return;
+    }
+    cdlOpenFile.FileName = QFileInfo(path).absoluteFilePath();
     OpenNamedCatalogue(cdlOpenFile.FileName);
 }
 

@@ -17,9 +17,29 @@
 #include <mutex>
 #include <thread>
 
+namespace lumidex::engine {
+
+// The SQLite store's memory: the files it found sound, shared by all the engine's connections.
+struct StoreMemory {
+    std::shared_ptr<sqlite::CheckedFiles> checkedFiles = std::make_shared<sqlite::CheckedFiles>();
+};
+
+std::shared_ptr<StoreMemory> NewStoreMemory()
+{
+    return std::make_shared<StoreMemory>();
+}
+
+} // namespace lumidex::engine
+
 namespace lumidex::engine::sqlite {
 
 namespace {
+
+// Null without a memory: then every connection checks a file anew.
+std::shared_ptr<CheckedFiles> CheckedFilesOf(const StoreOptions& options)
+{
+    return options.memory ? options.memory->checkedFiles : nullptr;
+}
 
 using namespace EngineErrorNumber;
 
@@ -702,9 +722,9 @@ private:
 std::unique_ptr<BackgroundTask> CheckAhead(const QString& path, const StoreOptions& options)
 {
     const QFileInfo file(QFileInfo(path).absoluteFilePath());
-    if (!options.checkedFiles || !file.isFile() || file.size() < CheckAheadFrom)
+    if (!CheckedFilesOf(options) || !file.isFile() || file.size() < CheckAheadFrom)
         return nullptr;
-    return std::make_unique<CheckAheadTask>(file.absoluteFilePath(), options.checkedFiles, options.busyTimeout);
+    return std::make_unique<CheckAheadTask>(file.absoluteFilePath(), CheckedFilesOf(options), options.busyTimeout);
 }
 
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
@@ -713,7 +733,7 @@ std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)
     CheckIsSqliteFile(file);
     auto connection = Connection::Open(file, options.busyTimeout);
     RequireFormat(connection->Handle(), connection->File());
-    return std::make_unique<SqliteStore>(std::move(connection), options.checkedFiles);
+    return std::make_unique<SqliteStore>(std::move(connection), CheckedFilesOf(options));
 }
 
 void Create(const QString& path, const StoreOptions& options)
