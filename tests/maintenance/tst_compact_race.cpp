@@ -10,8 +10,10 @@
 #include "EngineError.h"
 
 #include <QProcess>
+#include <QSet>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +68,9 @@ private:
                         m_failures.append(error.Description());
                 }
                 ++m_attempts;
+                // A breath between stores, as a person or a batch has: back-to-back commits
+                // would keep the compaction waiting for its lock until it gives up each time.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         } catch (const Error& error) {
             m_failures.append(error.Description());
@@ -81,11 +86,13 @@ private:
     QStringList m_failures;
 };
 
+// By set: a fast machine stores tens of thousands of records during the races.
 QStringList Missing(const QStringList& stored, const QStringList& present)
 {
+    const QSet<QString> there(present.begin(), present.end());
     QStringList missing;
     for (const QString& name : stored) {
-        if (!present.contains(name))
+        if (!there.contains(name))
             missing.append(name);
     }
     return missing;

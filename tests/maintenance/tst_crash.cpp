@@ -24,6 +24,8 @@ namespace {
 constexpr int Kills = 50;
 constexpr int AtOnce = 4;  // children run side by side to keep the test short
 constexpr int RecordCount = 600;
+constexpr int MaximumRecordCount = 40000;
+constexpr qint64 MinimumCommandMs = 50;
 
 // One run of the program on its own copy of the catalogue: it opens the catalogue, says so, and
 // runs the command; it is killed `killAfter` ms after saying so (never, when negative).
@@ -87,16 +89,19 @@ private slots:
         QFETCH(bool, deletes);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString base = MakeCatalogue(dir.filePath(QStringLiteral("base.mdb")), NumberedRecords(RecordCount, {100, 120}));
-        const auto names = ImageNames(ReadRecords(base));
-
-        // How long the command takes, from the opened catalogue to the program's end.
+        // How long the command takes, from the opened catalogue to the program's end. On a fast
+        // machine a small catalogue is done before any kill can fall, so it grows until the
+        // command lasts long enough to be killed in the middle.
+        const QString base = dir.filePath(QStringLiteral("base.mdb"));
         qint64 duration = 0;
-        {
+        for (int records = RecordCount; duration < MinimumCommandMs && records <= MaximumRecordCount; records *= 2) {
+            QFile::remove(base);
+            MakeCatalogue(base, NumberedRecords(records, {100, 120}));
             Run whole(dir.filePath(QStringLiteral("measure")), base, command, -1);
-            QVERIFY(QTest::qWaitFor([&] { return whole.Finished(); }, 30000));
+            QVERIFY(QTest::qWaitFor([&] { return whole.Finished(); }, 60000));
             duration = std::max<qint64>(whole.Duration(), 1);
         }
+        const auto names = ImageNames(ReadRecords(base));
 
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
@@ -109,7 +114,7 @@ private slots:
                 runs.push_back(std::make_unique<Run>(dir.filePath(QStringLiteral("run%1").arg(i % AtOnce)), base, command,
                                                      static_cast<int>(random.bounded(duration))));
             QVERIFY(QTest::qWaitFor([&] { return std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }); },
-                                    30000));
+                                    60000));
             for (const auto& run : runs) {
                 (run->Killed() ? killed : completed) += 1;
                 const QString context = QStringLiteral("seed %1, %2").arg(seed).arg(run->Catalogue());
@@ -127,8 +132,9 @@ private slots:
                     QVERIFY2(left == names, qPrintable(context));
             }
         }
-        qInfo("%s: %d killed, %d ran to the end, %d left empty (command about %lld ms, seed %u)", qPrintable(command),
-              killed, completed, emptied, static_cast<long long>(duration), seed);
+        qInfo("%s: %d killed, %d ran to the end, %d left empty (command about %lld ms on %lld records, seed %u)",
+              qPrintable(command), killed, completed, emptied, static_cast<long long>(duration),
+              static_cast<long long>(names.size()), seed);
         QVERIFY(killed > 0);
     }
 };
