@@ -14,8 +14,9 @@ Database Workspace::OpenDatabase(const QString& locator) const
     return Database(OpenStore(Locator(locator), *m_options));
 }
 
-DBEngine::DBEngine(std::chrono::milliseconds busyTimeout)
-    : m_options(std::make_shared<const StoreOptions>(StoreOptions{busyTimeout, NewStoreMemory()}))
+DBEngine::DBEngine(std::chrono::milliseconds busyTimeout, std::function<void(bool waiting)> whileServerWaits)
+    : m_options(std::make_shared<const StoreOptions>(
+          StoreOptions{busyTimeout, NewStoreMemory(), std::move(whileServerWaits)}))
 {
 }
 

@@ -425,6 +425,12 @@ template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
 
 void frmDataBase::closeEvent(QCloseEvent* event)
 {
+    // Closing would take the record sources from under the statement: put off until it is over.
+    if (m_serverWait) {
+        m_closeAfterWait = true;
+        event->ignore();
+        return;
+    }
     if (!m_unloaded)
         Guarded([this] { Form_Unload(); });
     m_unloaded = true;
@@ -455,6 +461,23 @@ void frmDataBase::EnableAllCommandButtons()
 void frmDataBase::YieldToWindowSystem()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmDataBase::WhileServerWaits(bool waiting)
+{
+    if (!waiting) {
+        m_serverWait.reset();
+        if (std::exchange(m_closeAfterWait, false))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_serverWait)
+        m_serverWait.emplace();
+    for (QListView* list : {lstImageName, lstThumbnailSize})
+        Model(*list).Hold(true);
+    YieldToWindowSystem();
+    for (QListView* list : {lstImageName, lstThumbnailSize})
+        Model(*list).Hold(false);
 }
 
 } // namespace lumidex

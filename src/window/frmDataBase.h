@@ -9,6 +9,7 @@
 #include "PictureSource.h"
 #include "Prompts.h"
 #include "ThumbnailRules.h"
+#include "WaitCursor.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -75,6 +76,10 @@ private:
     void EnableAllCommandButtons();
     // Lets the window repaint while holding off the person's input.
     void YieldToWindowSystem();
+    // While a statement waits on a server: the hourglass, and the window repainted with the
+    // person's input held off; the selection lists read no page meanwhile, for that would need
+    // the connection that is waiting.
+    void WhileServerWaits(bool waiting);
 
     void mnuFileOpen_Click();
     // The Open command after the dialog: opens `locator`, or goes back to the catalogue open
@@ -199,6 +204,8 @@ private:
 
     // Connection state.
     std::unique_ptr<DBEngine> m_engine;  // created on first use, kept until the window goes
+    std::optional<WaitCursor> m_serverWait;  // while a statement waits on a server
+    bool m_closeAfterWait = false;
     std::optional<Workspace> wsImages;
     std::optional<Database> dbImages;
     std::optional<Recordset> rsImages;

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <stdexcept>
 #include <memory>
@@ -297,8 +298,9 @@ bool TestDatabase::ReplicaCaughtUp() const
 
 OwnServer::OwnServer(Commits commits)
 {
-    QStringList environment{QStringLiteral("PG_TEST_REPLICA=no")};
-    if (commits == Commits::Durable)
+    QStringList environment{commits == Commits::Replicated ? QStringLiteral("PG_TEST_REPLICA=sync")
+                                                           : QStringLiteral("PG_TEST_REPLICA=no")};
+    if (commits != Commits::Fast)
         environment << QStringLiteral("PG_TEST_CONF=synchronous_commit = on");
     m_started = m_parent.isValid() && Run(QStringLiteral("start"), environment);
 }
@@ -351,6 +353,72 @@ bool OwnServer::Restart() const
 {
     return Run(QStringLiteral("restart"));
 }
+
+bool OwnServer::Promote() const
+{
+    return Run(QStringLiteral("promote"));
+}
+
+std::vector<qint64> OwnServer::Processes() const
+{
+    QFile pidFile(Folder() + QStringLiteral("/primary/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    std::vector<qint64> processes{postmaster};
+    // The fourth field of /proc/PID/stat is the parent's id; the name before it, in parentheses,
+    // holds no ')' for a server process.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == postmaster)
+            processes.push_back(entry.toLongLong());
+    }
+    return processes;
+}
+
+bool ServerFreeze::Freeze()
+{
+    const std::lock_guard guard(m_lock);
+    // The postmaster first, so that it starts no process that would escape.
+    for (const qint64 process : m_server.Processes()) {
+        if (::kill(static_cast<pid_t>(process), SIGSTOP) == 0)
+            m_stopped.push_back(process);
+    }
+    return !m_stopped.empty();
+}
+
+void ServerFreeze::Thaw()
+{
+    const std::lock_guard guard(m_lock);
+    for (const qint64 process : m_stopped)
+        ::kill(static_cast<pid_t>(process), SIGCONT);
+    m_stopped.clear();
+}
+
+void HeldTransaction::Finish::operator()(pg_conn* connection) const
+{
+    PQfinish(connection);
+}
+
+HeldTransaction::HeldTransaction(const OwnServer& server, const QString& sql)
+    : m_connection(PQconnectdb(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=postgres")
+                                   .arg(server.Folder())
+                                   .arg(PrimaryPort)
+                                   .toUtf8()
+                                   .constData()))
+{
+    if (PQstatus(m_connection.get()) != CONNECTION_OK) {
+        m_failure = QString::fromUtf8(PQerrorMessage(m_connection.get())).trimmed();
+        return;
+    }
+    const Result result(PQexec(m_connection.get(), ("BEGIN; " + sql).toUtf8().constData()));
+    m_failure = lumidex::test::Failure(m_connection.get(), result.get());
+}
+
+HeldTransaction::~HeldTransaction() = default;
 
 bool OwnServer::Run(const QString& action, const QStringList& environment) const
 {

@@ -7,7 +7,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <mutex>
 #include <vector>
+
+struct pg_conn;
 
 namespace lumidex::test {
 
@@ -59,10 +63,11 @@ private:
 // up for the other tests): made as the shared one is, without the replica, and removed with all
 // it holds when the object goes. The shared server answers COMMIT before its log is written, for
 // speed, so a kill may lose commits it had confirmed; Commits::Durable asks for a server that
-// writes first (synchronous_commit = on), as a real one does.
+// writes first (synchronous_commit = on), as a real one does; Commits::Replicated adds a hot
+// standby on ReplicaPort that each commit waits for (a synchronous standby), for a failover.
 class OwnServer {
 public:
-    enum class Commits { Fast, Durable };
+    enum class Commits { Fast, Durable, Replicated };
     explicit OwnServer(Commits commits = Commits::Fast);
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
@@ -82,6 +87,10 @@ public:
     [[nodiscard]] bool Kill() const;
     // Starts the killed server again on the data it left.
     [[nodiscard]] bool Restart() const;
+    // Makes the standby the primary, as a failover does once the primary is killed.
+    [[nodiscard]] bool Promote() const;
+    // The process ids of the server: its postmaster first, then every process it started.
+    std::vector<qint64> Processes() const;
 
 private:
     bool Run(const QString& action, const QStringList& environment = {}) const;
@@ -89,6 +98,45 @@ private:
 
     QTemporaryDir m_parent;
     bool m_started = false;
+};
+
+// The test's own server frozen, as a hung host or a dropped network path looks to its clients:
+// every process of it stopped (SIGSTOP), until Thaw() or the object goes. Made after the server,
+// so that it goes first and the server can be stopped. Freeze() may be called from another
+// thread than Thaw().
+class ServerFreeze {
+public:
+    explicit ServerFreeze(const OwnServer& server) : m_server(server) {}
+    ServerFreeze(const ServerFreeze&) = delete;
+    ServerFreeze& operator=(const ServerFreeze&) = delete;
+    ~ServerFreeze() { Thaw(); }
+    // False when no process could be stopped.
+    bool Freeze();
+    void Thaw();
+
+private:
+    const OwnServer& m_server;
+    std::mutex m_lock;
+    std::vector<qint64> m_stopped;
+};
+
+// A transaction of the superuser's on the test's own server, left open with what `sql` took in
+// it (a lock) until the object goes.
+class HeldTransaction {
+public:
+    HeldTransaction(const OwnServer& server, const QString& sql);
+    HeldTransaction(const HeldTransaction&) = delete;
+    HeldTransaction& operator=(const HeldTransaction&) = delete;
+    ~HeldTransaction();
+    // The failure of BEGIN or of `sql`, empty when the transaction holds what it took.
+    const QString& Failure() const { return m_failure; }
+
+private:
+    struct Finish {
+        void operator()(pg_conn* connection) const;
+    };
+    std::unique_ptr<pg_conn, Finish> m_connection;
+    QString m_failure;
 };
 
 // The test run's servers reached over TCP on 127.0.0.1 (started by the pgserver_tls fixture, see

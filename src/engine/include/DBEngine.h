@@ -36,7 +36,10 @@ class DBEngine {
 public:
     static constexpr std::chrono::milliseconds DefaultBusyTimeout{3000};
 
-    explicit DBEngine(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+    // `whileServerWaits` runs with true about ten times a second while a statement waits for a
+    // server's answer (the window repaints in it), and with false when the answer has come.
+    explicit DBEngine(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
+                      std::function<void(bool waiting)> whileServerWaits = {});
     DBEngine(DBEngine&&) noexcept;
     DBEngine& operator=(DBEngine&&) noexcept;
     // Stops a check still running ahead and waits for it.

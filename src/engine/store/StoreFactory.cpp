@@ -31,7 +31,7 @@ QString NewFilePath(const Locator& file)
 std::unique_ptr<Store> OpenStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        return pg::Open(locator.Text());
+        return pg::Open(locator.Text(), options);
     return sqlite::Open(locator.FilePath(), options);
 }
 
@@ -45,21 +45,21 @@ std::unique_ptr<BackgroundTask> StartCheckAhead(const Locator& locator, const St
 void CreateStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        return pg::Create(locator.Text());
+        return pg::Create(locator.Text(), true, options);
     sqlite::Create(NewFilePath(locator), options);
 }
 
 std::unique_ptr<CopyTarget> CreateCopyTarget(const Locator& destination, const StoreOptions& options)
 {
     if (destination.GetKind() == Locator::Kind::Server)
-        return pg::CreateCopyTarget(destination.Text());
+        return pg::CreateCopyTarget(destination.Text(), options);
     return sqlite::CreateCopyTarget(NewFilePath(destination), options);
 }
 
 CheckReport CheckStore(const Locator& locator, const StoreOptions& options)
 {
     if (locator.GetKind() == Locator::Kind::Server)
-        return pg::Check(locator.Text());
+        return pg::Check(locator.Text(), options);
     return sqlite::Check(locator.FilePath(), options);
 }
 

@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace lumidex::engine {
@@ -23,6 +24,9 @@ struct StoreOptions {
     std::chrono::milliseconds busyTimeout{3000};
     // Shared by all the engine's connections; null: each connection starts from nothing.
     std::shared_ptr<StoreMemory> memory;
+    // Runs with true now and then while a statement waits for a server's answer, with false when
+    // the answer has come; empty for none.
+    std::function<void(bool waiting)> whileServerWaits;
 };
 
 // Opens an existing catalogue after making sure it is one: FileNotFound, NotAFile,

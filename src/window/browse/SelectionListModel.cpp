@@ -57,7 +57,7 @@ QVariant SelectionListModel::data(const QModelIndex& index, int role) const
 
 bool SelectionListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_reader != nullptr;
+    return !parent.isValid() && m_reader != nullptr && !m_held;
 }
 
 void SelectionListModel::fetchMore(const QModelIndex& parent)

@@ -25,6 +25,8 @@ public:
     // Starts over on `first`, the first page `reader` gave; later pages come through `reader`.
     void Load(const DistinctPage& first, PageReader reader);
     void Clear();
+    // A held list reads no further page until let go.
+    void Hold(bool held) { m_held = held; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -52,6 +54,7 @@ private:
     QStringList m_entries;
     std::optional<QVariant> m_after;
     PageReader m_reader;  // empty once the last page is read
+    bool m_held = false;
 };
 
 } // namespace lumidex

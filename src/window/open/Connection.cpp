@@ -15,7 +15,7 @@ namespace lumidex {
 DBEngine& frmDataBase::Engine()
 {
     if (!m_engine)
-        m_engine = std::make_unique<DBEngine>();
+        m_engine = std::make_unique<DBEngine>(DBEngine::DefaultBusyTimeout, [this](bool waiting) { WhileServerWaits(waiting); });
     return *m_engine;
 }
 

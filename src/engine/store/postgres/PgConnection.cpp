@@ -9,16 +9,22 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTime>
 #include <QtEndian>
 
-#include <limits>
-
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <cerrno>
 #include <cstring>
+#include <future>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace lumidex::engine::pg {
 
@@ -36,6 +42,76 @@ constexpr Oid Float8Oid = 701;
 constexpr Oid TimestampOid = 1114;
 
 constexpr qint64 MicrosecondsPerSecond = 1000000;
+
+// How long a server may send nothing before a statement is looked into, unless
+// LUMIDEX_SERVER_TIMEOUT says otherwise (whole seconds). Long enough for a busy server under a
+// burst of work, short enough that a person is not left waiting minutes.
+constexpr int DefaultSilenceSeconds = 30;
+constexpr int MaxSilenceSeconds = 86400;  // a day: beyond it the milliseconds libpq takes overflow
+// Connecting gives up after this, or after the silence limit when that is shorter.
+constexpr int ConnectSeconds = 10;
+
+std::chrono::milliseconds SilenceLimit()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("LUMIDEX_SERVER_TIMEOUT", &ok);
+    return std::chrono::seconds(ok && seconds > 0 ? std::min(seconds, MaxSilenceSeconds) : DefaultSilenceSeconds);
+}
+
+// Waits until `socket` is ready for `events` or `until` has passed (false then). After each tenth
+// of a second without an answer runs `whileWaiting(true)`, so that a quick answer never does, and
+// `whileWaiting(false)` once the wait is over.
+bool WaitForSocket(int socket, short events, const QDeadlineTimer& until, const ServerWaitHook& whileWaiting)
+{
+    constexpr qint64 SliceMs = 100;
+    bool waited = false;
+    const auto ended = [&](bool ready) {
+        if (waited)
+            whileWaiting(false);
+        return ready;
+    };
+    for (;;) {
+        if (until.hasExpired())
+            return ended(false);
+        const qint64 left = until.remainingTime();
+        pollfd descriptor{socket, events, 0};
+        const int ready = ::poll(&descriptor, 1, static_cast<int>(whileWaiting ? std::min(left, SliceMs) : left));
+        // A failing socket is for libpq to meet and report.
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return ended(true);
+        if (whileWaiting) {
+            waited = true;
+            whileWaiting(true);
+        }
+    }
+}
+
+// Connects as PQconnectdbParams does, libpq's own timeouts and choice among several hosts
+// included; with `whileWaiting`, on a thread of its own, running it as WaitForSocket does.
+PGconn* Dial(const char* const* keywords, const char* const* values, const ServerWaitHook& whileWaiting)
+{
+    const auto dial = [&] { return PQconnectdbParams(keywords, values, 1); };
+    if (!whileWaiting)
+        return dial();
+    std::future<PGconn*> connection;
+    try {
+        connection = std::async(std::launch::async, dial);
+    } catch (const std::system_error&) {
+        return dial();  // no thread to spare
+    }
+    bool waited = false;
+    while (connection.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        waited = true;
+        whileWaiting(true);
+    }
+    if (waited)
+        whileWaiting(false);
+    return connection.get();
+}
+
+struct FreeCancel {
+    void operator()(PGcancel* cancel) const { PQfreeCancel(cancel); }
+};
 
 QString FirstLine(const char* text)
 {
@@ -304,7 +380,8 @@ void PgConnection::Finish::operator()(pg_conn* connection) const
     PQfinish(connection);
 }
 
-PgConnection::PgConnection(const ServerLocator& locator) : m_locator(locator)
+PgConnection::PgConnection(const ServerLocator& locator, ServerWaitHook whileWaiting)
+    : m_locator(locator), m_silence(SilenceLimit()), m_whileWaiting(std::move(whileWaiting))
 {
     Connect();
 }
@@ -313,12 +390,20 @@ PgConnection::~PgConnection() = default;
 
 void PgConnection::Connect()
 {
-    // The URI's own connect_timeout, placed after ours, wins; client_encoding after it is fixed,
-    // because every text the engine sends and reads is UTF-8.
-    const std::array<const char*, 5> keywords{"connect_timeout", "fallback_application_name", "dbname",
-                                              "client_encoding", nullptr};
-    const std::array<const char*, 5> values{"10", "lumidex", m_locator.ConnectionUri().constData(), "UTF8", nullptr};
-    m_connection.reset(PQconnectdbParams(keywords.data(), values.data(), 1));
+    // The URI's own connect_timeout and keepalive settings, placed after ours, win; client_encoding
+    // after it is fixed, because every text the engine sends and reads is UTF-8. Over TCP, the
+    // keepalives close an idle connection whose path to the server has gone (the next command
+    // then connects at once), and tcp_user_timeout one whose sent data the server's host never
+    // acknowledges; a host that acknowledges but a server that answers nothing is Await's part.
+    const qint64 silenceSeconds = std::chrono::duration_cast<std::chrono::seconds>(m_silence).count();
+    const QByteArray connectTimeout = QByteArray::number(std::min<qint64>(ConnectSeconds, silenceSeconds));
+    const QByteArray userTimeout = QByteArray::number(static_cast<qint64>(m_silence.count()));
+    const std::array<const char*, 11> keywords{"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                               "keepalives_count", "tcp_user_timeout", "fallback_application_name",
+                                               "dbname", "client_encoding", nullptr};
+    const std::array<const char*, 11> values{connectTimeout.constData(), "1", "10", "5", "3", userTimeout.constData(),
+                                             "lumidex", m_locator.ConnectionUri().constData(), "UTF8", nullptr};
+    m_connection.reset(Dial(keywords.data(), values.data(), m_whileWaiting));
     ++m_roundTrips;
     m_server = ServerName(m_connection.get());
     m_database = QString::fromUtf8(PQdb(m_connection.get()));
@@ -328,6 +413,9 @@ void PgConnection::Connect()
     // The server's notices (VACUUM's, a cascade's) are not for the person; libpq would print them.
     PQsetNoticeProcessor(m_connection.get(), [](void*, const char*) {}, nullptr);
     RequireUtf8();
+    // Statements are sent without blocking, so that Await alone decides how long anything waits.
+    if (PQsetnonblocking(m_connection.get(), 1) != 0)
+        Fail(nullptr, Access::Read);
     SelectSchema();
 }
 
@@ -395,7 +483,11 @@ void PgConnection::FailConnect() const
         || (Mentions(message, "role") && Mentions(message, "does not exist")) || Mentions(message, "pg_hba.conf"))
         Raise(LoginFailed, QStringLiteral("The server '%1' refused the user name or password for the database '%2'.")
                                .arg(m_server, m_database));
-    if (Mentions(message, "could not translate host name") || Mentions(message, "timeout expired")
+    if (Mentions(message, "timeout expired"))
+        Raise(ServerUnavailable, QStringLiteral("The server '%1' stopped answering: a connection got no answer within %2 "
+                                                "seconds, so %3 cannot be opened.")
+                                     .arg(m_server, QString::fromUtf8(Option(m_connection.get(), "connect_timeout")), where));
+    if (Mentions(message, "could not translate host name")
         || Mentions(message, "No route to host") || Mentions(message, "Network is unreachable"))
         Raise(ServerUnavailable, QStringLiteral("The server '%1' cannot be reached, so %2 cannot be opened.").arg(m_server, where));
     if (Mentions(message, "Connection refused") || Mentions(message, "No such file or directory"))
@@ -450,7 +542,11 @@ std::vector<Result> PgConnection::Drain()
     const bool synced = PQpipelineSync(m_connection.get()) == 1;
     std::optional<Result> failure;
     for (int i = 0; synced && i < queued; ++i) {
-        while (PGresult* raw = PQgetResult(m_connection.get())) {
+        for (;;) {
+            Await();
+            PGresult* raw = PQgetResult(m_connection.get());
+            if (!raw)
+                break;
             Result result(raw);
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -460,6 +556,7 @@ std::vector<Result> PgConnection::Drain()
         }
     }
     if (synced) {
+        Await();
         const Result sync(PQgetResult(m_connection.get()));
     }
     PQexitPipelineMode(m_connection.get());
@@ -481,8 +578,11 @@ Result PgConnection::Exec(const QByteArray& sql, const Params& params, Access ac
         Drain();
     const Bound bound(params.m_values, params.m_null);
     ++m_roundTrips;
-    Result result(PQexecParams(m_connection.get(), sql.constData(), params.Count(), nullptr, bound.values.data(),
-                               bound.lengths.data(), params.m_binary.data(), binaryResult ? 1 : 0));
+    if (PQsendQueryParams(m_connection.get(), sql.constData(), params.Count(), nullptr, bound.values.data(),
+                          bound.lengths.data(), params.m_binary.data(), binaryResult ? 1 : 0)
+        != 1)
+        Fail(nullptr, access);
+    Result result = Collect();
     const ExecStatusType status = PQresultStatus(result.Raw());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         Fail(result.Raw(), access);
@@ -494,7 +594,9 @@ Result PgConnection::Run(const QByteArray& sql, Access access)
     if (m_queued > 0)
         Drain();
     ++m_roundTrips;
-    Result result(PQexec(m_connection.get(), sql.constData()));
+    if (PQsendQuery(m_connection.get(), sql.constData()) != 1)
+        Fail(nullptr, access);
+    Result result = Collect();
     const ExecStatusType status = PQresultStatus(result.Raw());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         Fail(result.Raw(), access);
@@ -535,6 +637,102 @@ void PgConnection::Fail(const pg_result* result, Access access) const
     if (code.startsWith(u"22"))
         Raise(DataTypeConversion, QStringLiteral("The server '%1' cannot store this value: %2").arg(m_server, detail));
     Raise(DiskError, QStringLiteral("The server '%1' reported an error on %2: %3").arg(m_server, m_named, detail));
+}
+
+Result PgConnection::Collect()
+{
+    std::optional<Result> answer;
+    bool failed = false;
+    for (;;) {
+        Await();
+        PGresult* raw = PQgetResult(m_connection.get());
+        if (!raw)
+            break;
+        const ExecStatusType status = PQresultStatus(raw);
+        if (failed) {
+            PQclear(raw);
+            continue;
+        }
+        answer.emplace(raw);
+        failed = status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+    }
+    return answer ? std::move(*answer) : Result(nullptr);
+}
+
+void PgConnection::Await()
+{
+    PGconn* connection = m_connection.get();
+    QDeadlineTimer silence(m_silence);
+    for (;;) {
+        const int unsent = PQflush(connection);
+        if (unsent < 0 || (unsent == 0 && PQisBusy(connection) == 0))
+            return;
+        const short events = static_cast<short>(POLLIN | (unsent > 0 ? POLLOUT : 0));
+        if (WaitForSocket(PQsocket(connection), events, silence, m_whileWaiting)) {
+            // A connection that has ended leaves the failure for PQgetResult to report.
+            if (PQconsumeInput(connection) == 0)
+                return;
+        } else if (!StillWorking()) {
+            StoppedAnswering();
+        }
+        silence.setRemainingTime(m_silence);
+    }
+}
+
+bool PgConnection::StillWorking() const
+{
+    const std::array<const char*, 3> keywords{"fallback_application_name", "dbname", nullptr};
+    const std::array<const char*, 3> values{"lumidex", m_locator.ConnectionUri().constData(), nullptr};
+    const std::unique_ptr<pg_conn, Finish> probe(PQconnectStartParams(keywords.data(), values.data(), 1));
+    const QDeadlineTimer deadline(m_silence);
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK) {
+        // A refusal the server sent (too many connections, a role's connection limit) is an answer.
+        if (step == PGRES_POLLING_FAILED)
+            return QByteArray(PQerrorMessage(probe.get())).contains("FATAL:");
+        if (PQsocket(probe.get()) < 0
+            || !WaitForSocket(PQsocket(probe.get()), step == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline,
+                              m_whileWaiting))
+            return false;
+        step = PQconnectPoll(probe.get());
+    }
+    const QByteArray pid = QByteArray::number(PQbackendPID(m_connection.get()));
+    const std::array<const char*, 1> parameters{pid.constData()};
+    if (PQsetnonblocking(probe.get(), 1) != 0
+        || PQsendQueryParams(probe.get(), "SELECT 1 FROM pg_catalog.pg_stat_activity WHERE pid = $1", 1, nullptr,
+                             parameters.data(), nullptr, nullptr, 0)
+               != 1)
+        return false;
+    while (PQflush(probe.get()) != 0 || PQisBusy(probe.get()) != 0) {
+        if (!WaitForSocket(PQsocket(probe.get()), POLLIN | POLLOUT, deadline, m_whileWaiting)
+            || PQconsumeInput(probe.get()) == 0)
+            return false;
+    }
+    const Result answer(PQgetResult(probe.get()));
+    return PQresultStatus(answer.Raw()) == PGRES_TUPLES_OK && answer.Rows() == 1;
+}
+
+void PgConnection::StoppedAnswering()
+{
+    // The server handles the cancel when it answers again, and PQcancel waits for that: it goes
+    // on a thread of its own, and the connection is closed at once.
+    if (std::unique_ptr<PGcancel, FreeCancel> cancel{PQgetCancel(m_connection.get())}) {
+        try {
+            std::thread([cancel = std::move(cancel)] {
+                std::array<char, 256> error{};
+                PQcancel(cancel.get(), error.data(), static_cast<int>(error.size()));
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: closing the connection ends the statement when it next writes.
+        }
+    }
+    m_connection.reset();
+    m_queued = 0;
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(m_silence).count();
+    Raise(ServerUnavailable, QStringLiteral("The server '%1' stopped answering: nothing came from it for %2 seconds, nor "
+                                            "any answer to a second connection, so the command did not complete. The "
+                                            "next command connects again.")
+                                 .arg(m_server, QString::number(seconds)));
 }
 
 bool PgConnection::InTransaction() const

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,12 +76,15 @@ private:
     std::vector<int> m_binary;
 };
 
+using ServerWaitHook = std::function<void(bool waiting)>;
+
 class PgConnection {
 public:
     // Connects and makes the locator's schema (if any) the search path. Raises ServerUnavailable,
     // LoginFailed, FileNotFound (no such database or schema) or NotACatalogue (a database that is
-    // not UTF-8), naming server and database.
-    explicit PgConnection(const ServerLocator& locator);
+    // not UTF-8), naming server and database. `whileWaiting` runs with true about ten times a
+    // second while a statement waits for the server's answer, and with false when it has come.
+    explicit PgConnection(const ServerLocator& locator, ServerWaitHook whileWaiting = {});
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
     ~PgConnection();
@@ -122,12 +127,28 @@ private:
     void RequireUtf8();
     void SelectSchema();
     [[noreturn]] void FailConnect() const;
+    // Waits until libpq holds a whole answer, sending what it still holds meanwhile, and gives the
+    // statement up when the server stops answering.
+    void Await();
+    // The answer to what was sent, as PQexec gives it: the first failure, else the last result.
+    Result Collect();
+    // Asked after a silence: whether the server answers a second connection and still has this
+    // one's session (or refuses that connection: it answers). Its statement is then at work
+    // (waiting for a lock, a long VACUUM), or its answer is on the way, for the session ends when
+    // the server closes its end.
+    bool StillWorking() const;
+    // Cancels the statement without waiting for the server, closes the connection and raises
+    // ServerUnavailable.
+    [[noreturn]] void StoppedAnswering();
 
     ServerLocator m_locator;
     struct Finish {
         void operator()(pg_conn* connection) const;
     };
     std::unique_ptr<pg_conn, Finish> m_connection;
+    // How long the server may send nothing before a statement is looked into (LUMIDEX_SERVER_TIMEOUT).
+    std::chrono::milliseconds m_silence;
+    ServerWaitHook m_whileWaiting;
     QString m_server;
     QString m_database;
     QString m_schema;

@@ -80,8 +80,8 @@ void PostgresStore::RaiseDeleted() const
     Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another user of %1.").arg(Describe()));
 }
 
-PostgresStore::PostgresStore(const QString& uri, Completeness completeness)
-    : m_locator(uri), m_connection(m_locator), m_tables(m_connection.Schema())
+PostgresStore::PostgresStore(const QString& uri, const StoreOptions& options, Completeness completeness)
+    : m_locator(uri), m_connection(m_locator, options.whileServerWaits), m_tables(m_connection.Schema())
 {
     const Marker marker = CheckIsCatalogue(m_connection, m_tables);
     if (!marker.complete && completeness == Completeness::Required) {
@@ -613,15 +613,15 @@ void PostgresStore::RemoveUnfinished() noexcept
     }
 }
 
-std::unique_ptr<Store> Open(const QString& uri)
+std::unique_ptr<Store> Open(const QString& uri, const StoreOptions& options)
 {
-    return std::make_unique<PostgresStore>(uri);
+    return std::make_unique<PostgresStore>(uri, options);
 }
 
-void Create(const QString& uri, bool complete)
+void Create(const QString& uri, bool complete, const StoreOptions& options)
 {
     const ServerLocator locator(uri);
-    PgConnection connection(locator);
+    PgConnection connection(locator, options.whileServerWaits);
     CreateCatalogueTables(connection, Tables(connection.Schema()), complete);
 }
 
@@ -646,10 +646,10 @@ void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes
 // one killed part-way leaves it so.
 class ServerCopyTarget final : public CopyTarget {
 public:
-    explicit ServerCopyTarget(const QString& uri)
+    ServerCopyTarget(const QString& uri, const StoreOptions& options)
     {
-        Create(uri, false);
-        m_store = std::make_unique<PostgresStore>(uri, PostgresStore::Completeness::Unfinished);
+        Create(uri, false, options);
+        m_store = std::make_unique<PostgresStore>(uri, options, PostgresStore::Completeness::Unfinished);
     }
 
     Store& Records() override { return *m_store; }
@@ -682,15 +682,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri)
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri, const StoreOptions& options)
 {
-    return std::make_unique<ServerCopyTarget>(uri);
+    return std::make_unique<ServerCopyTarget>(uri, options);
 }
 
-CheckReport Check(const QString& uri)
+CheckReport Check(const QString& uri, const StoreOptions& options)
 {
     const ServerLocator locator(uri);
-    PgConnection connection(locator);
+    PgConnection connection(locator, options.whileServerWaits);
     return CheckCatalogue(connection, Tables(connection.Schema()));
 }
 

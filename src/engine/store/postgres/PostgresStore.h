@@ -22,7 +22,7 @@ public:
     // Connects and checks that the schema holds a catalogue this program reads; changes nothing.
     // Only a copy filling it opens one that is still incomplete.
     enum class Completeness { Required, Unfinished };
-    explicit PostgresStore(const QString& uri, Completeness completeness = Completeness::Required);
+    explicit PostgresStore(const QString& uri, const StoreOptions& options = {}, Completeness completeness = Completeness::Required);
 
     QString Name() const override { return m_locator.Shown(); }
     // "the catalogue 'db' on the server 'host:port'", as messages name it.
@@ -111,13 +111,13 @@ private:
     bool m_thumbnailTooLarge = false;   // that thumbnail was left on the server: larger than the bound
 };
 
-std::unique_ptr<Store> Open(const QString& uri);
+std::unique_ptr<Store> Open(const QString& uri, const StoreOptions& options = {});
 // Makes an empty catalogue in the URI's schema, which must hold nothing yet (DatabaseExists).
 // `complete` false marks one that a copy is still filling.
-void Create(const QString& uri, bool complete = true);
+void Create(const QString& uri, bool complete = true, const StoreOptions& options = {});
 // Makes an incomplete catalogue in the URI's schema for a copy to fill.
-std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri);
+std::unique_ptr<CopyTarget> CreateCopyTarget(const QString& uri, const StoreOptions& options = {});
 // Looks at whatever the URI's schema holds and says what is wrong with it; changes nothing.
-CheckReport Check(const QString& uri);
+CheckReport Check(const QString& uri, const StoreOptions& options = {});
 
 } // namespace lumidex::engine::pg
