@@ -3,39 +3,29 @@
 // for each write, and at a million records a check reads a gigabyte, so a file that has not
 // changed since a check passed, and files that only this program changed since, are not read
 // whole again. Only sound verdicts are kept: a damaged file is checked, and refused, each time.
+// The verdicts go to the user's ledger as well, where the next window or command finds them.
 #pragma once
+
+#include "store/sqlite/FileState.h"
+#include "store/sqlite/VerdictLedger.h"
 
 #include <QString>
 
-#include <compare>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <optional>
 
 namespace lumidex::engine::sqlite {
 
-// What the file system says about a catalogue file and its journals: a write by any program
-// changes its length, its times or its journal, and a replaced file is another inode.
-struct FileState {
-    struct Entry {
-        bool exists = false;
-        qint64 device = 0, inode = 0, size = 0, modifiedNs = 0, changedNs = 0;
-        auto operator<=>(const Entry&) const = default;
-    };
-    Entry file, rollbackJournal, writeAheadLog;
-    auto operator<=>(const FileState&) const = default;
-};
-
-// Empty when the file itself cannot be looked at.
-std::optional<FileState> StateOf(const QString& file);
-
 class CheckedFiles {
 public:
-    bool Sound(const QString& file, const FileState& state) const;
+    explicit CheckedFiles(VerdictLedger ledger) : m_ledger(std::move(ledger)) {}
+
+    bool Sound(const QString& file, const FileState& state);
     void MarkSound(const QString& file, const FileState& state);
-    // After this program wrote to a file it found sound in state `before`: the file in state
-    // `after` is sound too, unless the verdict was dropped or replaced meanwhile.
+    // After this program's one commit to a file it knew sound in state `before`: the file in
+    // state `after` is sound too, if that commit was the only one in between (the change
+    // counter went up by one) and the verdict was not dropped or replaced meanwhile.
     void Follow(const QString& file, const FileState& before, const FileState& after);
 
     // A check run ahead of the writes, on a thread of its own, is announced while it runs, so
@@ -46,7 +36,8 @@ public:
     bool AwaitCheck(const QString& file);
 
 private:
-    mutable std::mutex m_mutex;  // an engine's record sources may be used from several threads
+    const VerdictLedger m_ledger;
+    std::mutex m_mutex;  // an engine's record sources may be used from several threads
     std::condition_variable m_checkEnded;
     std::map<QString, FileState> m_sound;
     std::map<QString, int> m_running;

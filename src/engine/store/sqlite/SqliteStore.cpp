@@ -19,9 +19,11 @@
 
 namespace lumidex::engine {
 
-// The SQLite store's memory: the files it found sound, shared by all the engine's connections.
+// The SQLite store's memory: the files it found sound, shared by all the engine's connections
+// and, through the user's ledger, with the next engines.
 struct StoreMemory {
-    std::shared_ptr<sqlite::CheckedFiles> checkedFiles = std::make_shared<sqlite::CheckedFiles>();
+    std::shared_ptr<sqlite::CheckedFiles> checkedFiles =
+        std::make_shared<sqlite::CheckedFiles>(sqlite::VerdictLedger(sqlite::VerdictLedger::UserFolder()));
 };
 
 std::shared_ptr<StoreMemory> NewStoreMemory()
@@ -359,8 +361,9 @@ public:
     }
     void Commit() override
     {
+        const FileState::Entry unwritten = EntryOf(m_connection->File());
         m_connection->Execute("COMMIT");
-        FollowOwnWrite();
+        FollowOwnWrite(unwritten);
     }
     void Rollback() noexcept override
     {
@@ -381,9 +384,10 @@ public:
 
     void ReleaseScope() override
     {
+        const FileState::Entry unwritten = EntryOf(m_connection->File());
         m_connection->Execute("RELEASE lumidex_write");
         if (m_scopes.back())
-            FollowOwnWrite();
+            FollowOwnWrite(unwritten);
         m_scopes.pop_back();
     }
 
@@ -420,10 +424,11 @@ public:
             Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
         RequireSound(true);
         NoteWriteStart();
+        const FileState::Entry unwritten = EntryOf(m_connection->File());
         // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
         // for it or are told the file is busy, and a crash part-way is rolled back on next open.
         m_connection->Execute("VACUUM");
-        FollowOwnWrite();
+        FollowOwnWrite(unwritten);
     }
 
 private:
@@ -477,10 +482,10 @@ private:
         if (m_sound && !m_checked && !always)
             return;
         const QString& file = m_connection->File();
-        std::optional<FileState> before = m_checked ? StateOf(file) : std::nullopt;
+        std::optional<FileState> before = m_checked ? StateOf(*m_connection) : std::nullopt;
         // A check the engine runs ahead on this file gives its verdict first.
         if (!always && before && !m_checked->Sound(file, *before) && m_checked->AwaitCheck(file))
-            before = StateOf(file);
+            before = StateOf(*m_connection);
         if (!always && before && m_checked->Sound(file, *before)) {
             m_sound = true;
             return;
@@ -501,7 +506,7 @@ private:
             RefuseDamaged(file);
         m_sound = true;
         // Kept only when nobody changed the file while it was being read.
-        if (before && StateOf(file) == before)
+        if (before && StateOf(*m_connection) == before)
             m_checked->MarkSound(file, *before);
     }
 
@@ -512,17 +517,20 @@ private:
         m_writeStart.reset();
         if (!m_checked)
             return;
-        std::optional<FileState> state = StateOf(m_connection->File());
+        std::optional<FileState> state = StateOf(*m_connection);
         if (state && m_checked->Sound(m_connection->File(), *state))
             m_writeStart = std::move(state);
     }
 
-    void FollowOwnWrite()
+    // `unwritten`: the file just before the commit. A write that reached the file before its
+    // commit (SQLite spills a large transaction's pages early) cannot be told from another
+    // program's in place, so it is followed by a check at the next write instead.
+    void FollowOwnWrite(const FileState::Entry& unwritten)
     {
         const std::optional<FileState> before = std::exchange(m_writeStart, std::nullopt);
-        if (!before)
+        if (!before || unwritten != before->file)
             return;
-        if (const std::optional<FileState> after = StateOf(m_connection->File()))
+        if (const std::optional<FileState> after = StateOf(*m_connection))
             m_checked->Follow(m_connection->File(), *before, *after);
     }
 
@@ -680,11 +688,11 @@ private:
             ~Ends() { checked.EndCheck(file); }
         } const ends{*m_checked, m_file};
         try {
-            const std::optional<FileState> before = StateOf(m_file);
-            if (!before || m_checked->Sound(m_file, *before))
-                return;
             CheckIsSqliteFile(m_file);
             const std::unique_ptr<Connection> connection = Connection::Open(m_file, busyTimeout);
+            const std::optional<FileState> before = StateOf(*connection);
+            if (!before || m_checked->Sound(m_file, *before))
+                return;
             bool sound = false;
             if (Attach(connection->Handle())) {
                 try {
@@ -694,7 +702,7 @@ private:
                 }
             }
             Attach(nullptr);  // before the connection closes
-            if (sound && StateOf(m_file) == before)
+            if (sound && StateOf(*connection) == before)
                 m_checked->MarkSound(m_file, *before);
         } catch (const std::exception&) {
             // Gone, or no longer a catalogue: the write decides, and says so.
