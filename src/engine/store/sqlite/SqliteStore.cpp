@@ -691,7 +691,10 @@ private:
             CheckIsSqliteFile(m_file);
             const std::unique_ptr<Connection> connection = Connection::Open(m_file, busyTimeout);
             const std::optional<FileState> before = StateOf(*connection);
-            if (!before || m_checked->Sound(m_file, *before))
+            // A journal with something in it: a write is under way (often the opener's own,
+            // made at once on the verdict it found), and the file will have changed before a
+            // check of it could end.
+            if (!before || before->rollbackJournal.size > 0 || m_checked->Sound(m_file, *before))
                 return;
             bool sound = false;
             if (Attach(connection->Handle())) {
