@@ -202,24 +202,29 @@ void BenchStore(const Run& run, const QString& folder, const QString& bareCopy)
         if (run.ui.counter() != QStringLiteral("%1/%1").arg(before + attempt + 1))
             qFatal("store %d did not show the stored record: %s", attempt, qPrintable(run.ui.counter()));
     }
-    // The first Store in a window of its own: at once after the opening, it waits for the
-    // check of the file's integrity that the opening started; a person choosing the picture
-    // meanwhile gives that check the seconds it takes.
+    // The first Store in a window of its own, at once after the opening: on a file this program
+    // wrote last it trusts the verdict remembered then; on one another program wrote to since,
+    // it waits for the check of the file's integrity that the opening started, unless a person
+    // choosing the picture meanwhile gives that check the seconds it takes.
     const auto firstStore = [&](int attempt, int pauseMs) {
         WindowHarness fresh;
         fresh.open(run.catalogue);
+        const int shownBefore = fresh.window().TotalRecords();
         fresh.choosePicture(WritePicture(QDir(folder).filePath(QStringLiteral("million-first-%1.jpg").arg(attempt)), {1600, 1200}));
         QTest::qWait(pauseMs);
         QElapsedTimer timer;
         timer.start();
         fresh.click("cmdStore");
         const double shown = Painted(fresh.window(), timer);
-        if (fresh.counter() != QStringLiteral("%1/%1").arg(before + Runs + attempt + 1))
+        if (fresh.counter() != QStringLiteral("%1/%1").arg(shownBefore + 1))
             qFatal("the first store of a new window did not show the stored record: %s", qPrintable(fresh.counter()));
         return shown;
     };
     const double atOnce = firstStore(0, 0);
-    const double later = firstStore(1, 5000);
+    run.peer.Store(run.catalogue, ThumbnailBytes({100, 75}), Runs);
+    const double changed = firstStore(1, 0);
+    run.peer.Store(run.catalogue, ThumbnailBytes({100, 75}), Runs + 1);
+    const double later = firstStore(2, 5000);
     std::vector<double> bare;
     for (int attempt = 0; attempt < Runs; ++attempt)
         bare.push_back(run.peer.Store(bareCopy, ThumbnailBytes({100, 75}), attempt));
@@ -227,8 +232,9 @@ void BenchStore(const Run& run, const QString& folder, const QString& bareCopy)
     for (const char* step : {"write: find", "write: store", "write: commit"})
         write += Median(steps[QString::fromLatin1(step)]);
     Report("Store, click to stored record painted", Median(totals), Median(bare), "300 ms");
-    Report("  a new window's first, at once after opening", atOnce, Median(bare), "-");
-    Report("  a new window's first, 5 s after opening", later, Median(bare), "-");
+    Report("  a new window's first at once, file ours", atOnce, Median(bare), "300 ms");
+    Report("  the same, file written by another since", changed, Median(bare), "-");
+    Report("  the same, 5 s after opening", later, Median(bare), "-");
     for (const auto& [name, values] : steps)
         std::printf("      %-36s %10.3f ms\n", qPrintable(name), Median(values));
     Report("Store, the write (lookup + add)", write, Median(bare), "5 ms file, 10 ms server");

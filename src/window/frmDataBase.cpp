@@ -5,6 +5,7 @@
 
 #include "EngineError.h"
 #include "ImageError.h"
+#include "NamedComboBoxAccessible.h"
 #include "Prompts.h"
 #include "browse/SelectionListModel.h"
 
@@ -195,6 +196,8 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
     icon.addFile(QStringLiteral(":/icons/lumidex-64.png"), QSize(64, 64));
     setWindowIcon(icon);
 
+    // Before any box exists, since Qt keeps the first interface it makes for a control.
+    QAccessible::installFactory(NamedComboBoxFactory);
     CreateControls();
     CreateMenu();
     WireEvents();
@@ -299,9 +302,8 @@ void frmDataBase::DescribeControls()
         label->setBuddy(box);
     lstThumbnailSize->setAccessibleName(fraThumbnailSize->title());
     lstImageName->setAccessibleName(Frame1->title());
-    // The size box is named by its text, as editable boxes are on this desktop, and labelled by
-    // its frame.
-    lstThumbnailStoreSize->setAccessibleDescription(QStringLiteral("Thumbnail size"));
+    // The size box says what it is for, its text being its value; its frame labels it.
+    lstThumbnailStoreSize->setAccessibleName(QStringLiteral("Thumbnail size to store"));
     lblCurrentTotalRecords->setAccessibleDescription(lblRecordsCount->text());
     lblMessage->setAccessibleDescription(QStringLiteral("Database size"));
     // Two buttons share the caption "Select Image"; their descriptions tell them apart.

@@ -273,7 +273,7 @@ class Walk:
         size_box = self.find(p.ROLE_COMBO_BOX)
         labels = [relation.getTarget(0).name for relation in size_box.getRelationSet()
                   if relation.getRelationType() == p.RELATION_LABELLED_BY]
-        assert "Store Image:" in labels and size_box.description == "Thumbnail size", (labels, size_box.description)
+        assert "Store Image:" in labels and size_box.name == "Thumbnail size to store", (labels, size_box.name)
         self.find(p.ROLE_LABEL, description="Database size")
         buttons = self.pyatspi.findAllDescendants(self.frame, lambda a: a.getRole() == p.ROLE_PUSH_BUTTON)
         assert sorted(b.name for b in buttons) == sorted([
@@ -363,7 +363,7 @@ class Walk:
                    "the picture to describe the chosen file")
         for _ in range(4):
             self.key(self.TAB)
-        self.until(lambda: self.focused_name() == ("combo box", "100"),
+        self.until(lambda: self.focused_name() == ("combo box", "Thumbnail size to store"),
                    f"the focus in the size box ({self.focused_name()})")
         self.key(ord("a"), self.CONTROL)
         self.type("150")

@@ -26,6 +26,7 @@ private slots:
     void controlsHaveRoleNameAndDescription_data();
     void controlsHaveRoleNameAndDescription();
     void nothingAPersonSeesChanges();
+    void sizeBoxValueIsWhatIsTyped();
     void pictureDescriptionFollowsWhatIsShown();
 
 private:
@@ -62,8 +63,8 @@ void AccessibilityTest::controlsHaveRoleNameAndDescription_data()
     row("txtThumbnailDate", QAccessible::EditableText, "Thumbnail Date:", "", "Thumbnail Date:");
     row("lstThumbnailSize", QAccessible::List, "Thumbnail Size:");
     row("lstImageName", QAccessible::List, "Image Name:");
-    // An editable box is named by its text; its frame labels it.
-    row("lstThumbnailStoreSize", QAccessible::ComboBox, "100", "Thumbnail size", "Store Image:");
+    // The size box by what it is for; its frame labels it.
+    row("lstThumbnailStoreSize", QAccessible::ComboBox, "Thumbnail size to store", "", "Store Image:");
     row("lblCurrentTotalRecords", QAccessible::StaticText, "", "Current/Total records", "Record Selection:");
     row("lblMessage", QAccessible::StaticText, "", "Database size", "Record Selection:");
     row("ImageBox1", QAccessible::Graphic, "Picture", "no picture");
@@ -116,6 +117,28 @@ void AccessibilityTest::nothingAPersonSeesChanges()
     QCOMPARE(harness.control<QLabel>("lblCurrentTotalRecords")->text(), QString());
     QCOMPARE(harness.control<QLabel>("lblMessage")->text(), QString());
     QCOMPARE(harness.control<QComboBox>("lstThumbnailStoreSize")->currentText(), QStringLiteral("100"));
+}
+
+// The size box keeps its name whatever is typed into it; the text is its value, also as its line
+// (its second part, after the list that pops up) reads it, and its list opens by its action.
+void AccessibilityTest::sizeBoxValueIsWhatIsTyped()
+{
+    test::WindowHarness harness;
+    QAccessibleInterface* box = Accessible(harness, "lstThumbnailStoreSize");
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("100"));
+    harness.typeStoreSize(QStringLiteral("150"));
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Thumbnail size to store"));
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("150"));
+    QCOMPARE(box->childCount(), 2);
+    QCOMPARE(int(box->child(0)->role()), int(QAccessible::List));
+    QCOMPARE(box->child(1)->textInterface()->text(0, 3), QStringLiteral("150"));
+    QCOMPARE(box->indexOfChild(box->child(1)), 1);
+    QCOMPARE(box->child(1)->parent()->object(), box->object());
+    QVERIFY(box->state().editable && box->state().collapsed);
+    box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(box->state().expanded);
+    harness.control<QComboBox>("lstThumbnailStoreSize")->hidePopup();
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("150"));
 }
 
 // Names holding format markers must come out as they are, not with the sizes put into them.
