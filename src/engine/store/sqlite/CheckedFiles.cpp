@@ -71,4 +71,23 @@ bool CheckedFiles::AwaitCheck(const QString& file)
     return true;
 }
 
+void CheckedFiles::BeginOwnWrite()
+{
+    const std::scoped_lock lock(m_mutex);
+    ++m_ownWritesRunning;
+}
+
+void CheckedFiles::EndOwnWrite()
+{
+    const std::scoped_lock lock(m_mutex);
+    --m_ownWritesRunning;
+    ++m_ownWritesEnded;
+}
+
+std::optional<quint64> CheckedFiles::QuietSince()
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_ownWritesRunning == 0 ? std::optional(m_ownWritesEnded) : std::nullopt;
+}
+
 } // namespace lumidex::engine::sqlite

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace lumidex::engine::sqlite {
 
@@ -35,12 +36,21 @@ public:
     // Returns once no check of `file` runs; true when it had to wait for one.
     bool AwaitCheck(const QString& file);
 
+    // The engine's own writes are announced while they run, so that a check run ahead never
+    // reads a file only they are changing, whose verdict their ends carry on anyway.
+    void BeginOwnWrite();
+    void EndOwnWrite();
+    // How many own writes have ended, while none runs; empty while one runs.
+    std::optional<quint64> QuietSince();
+
 private:
     const VerdictLedger m_ledger;
     std::mutex m_mutex;  // an engine's record sources may be used from several threads
     std::condition_variable m_checkEnded;
     std::map<QString, FileState> m_sound;
     std::map<QString, int> m_running;
+    int m_ownWritesRunning = 0;
+    quint64 m_ownWritesEnded = 0;
 };
 
 } // namespace lumidex::engine::sqlite

@@ -154,6 +154,9 @@ public:
         : m_connection(std::move(connection)), m_checked(std::move(checked))
     {
     }
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+    ~SqliteStore() override { EndOwnWrite(); }
 
     QString Name() const override { return m_connection->File(); }
 
@@ -367,7 +370,7 @@ public:
     }
     void Rollback() noexcept override
     {
-        m_writeStart.reset();
+        EndOwnWrite();
         sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
@@ -397,7 +400,7 @@ public:
         const bool outermost = m_scopes.back();
         m_scopes.pop_back();
         if (outermost)
-            m_writeStart.reset();
+            EndOwnWrite();
         sqlite3_exec(m_connection->Handle(), outermost ? "ROLLBACK" : "ROLLBACK TO lumidex_write; RELEASE lumidex_write",
                      nullptr, nullptr, nullptr);
     }
@@ -427,7 +430,12 @@ public:
         const FileState::Entry unwritten = EntryOf(m_connection->File());
         // VACUUM rewrites the file through SQLite's own journal and locks: other programs wait
         // for it or are told the file is busy, and a crash part-way is rolled back on next open.
-        m_connection->Execute("VACUUM");
+        try {
+            m_connection->Execute("VACUUM");
+        } catch (...) {
+            EndOwnWrite();
+            throw;
+        }
         FollowOwnWrite(unwritten);
     }
 
@@ -514,9 +522,11 @@ private:
     // file this write leaves is sound as well.
     void NoteWriteStart()
     {
-        m_writeStart.reset();
+        EndOwnWrite();
         if (!m_checked)
             return;
+        m_checked->BeginOwnWrite();
+        m_ownWrite = true;
         std::optional<FileState> state = StateOf(*m_connection);
         if (state && m_checked->Sound(m_connection->File(), *state))
             m_writeStart = std::move(state);
@@ -528,10 +538,18 @@ private:
     void FollowOwnWrite(const FileState::Entry& unwritten)
     {
         const std::optional<FileState> before = std::exchange(m_writeStart, std::nullopt);
-        if (!before || unwritten != before->file)
-            return;
-        if (const std::optional<FileState> after = StateOf(*m_connection))
-            m_checked->Follow(m_connection->File(), *before, *after);
+        if (before && unwritten == before->file) {
+            if (const std::optional<FileState> after = StateOf(*m_connection))
+                m_checked->Follow(m_connection->File(), *before, *after);
+        }
+        EndOwnWrite();
+    }
+
+    void EndOwnWrite() noexcept
+    {
+        m_writeStart.reset();
+        if (std::exchange(m_ownWrite, false))
+            m_checked->EndOwnWrite();
     }
 
     // The connection comes first so that it outlives every statement below.
@@ -539,6 +557,7 @@ private:
     const std::shared_ptr<CheckedFiles> m_checked;  // may be null: then every connection checks
     bool m_sound = false;  // found sound by this connection; all that counts without a memo
     std::optional<FileState> m_writeStart;  // while a write runs on a file known sound
+    bool m_ownWrite = false;  // announced to the engine's memo while it runs
     std::vector<bool> m_scopes;  // per open scope: whether it is a transaction of its own
     Statement m_readRow;
     Statement m_readThumbnail;
@@ -690,11 +709,13 @@ private:
         try {
             CheckIsSqliteFile(m_file);
             const std::unique_ptr<Connection> connection = Connection::Open(m_file, busyTimeout);
+            // Not while a write is under way, the engine's own (often made at once on the verdict
+            // the opening found) or another program's (a journal with something in it): the file
+            // will have changed before a check of it could end.
+            const std::optional<quint64> quiet = m_checked->QuietSince();
             const std::optional<FileState> before = StateOf(*connection);
-            // A journal with something in it: a write is under way (often the opener's own,
-            // made at once on the verdict it found), and the file will have changed before a
-            // check of it could end.
-            if (!before || before->rollbackJournal.size > 0 || m_checked->Sound(m_file, *before))
+            if (!before || !quiet || m_checked->QuietSince() != quiet || before->rollbackJournal.size > 0
+                || m_checked->Sound(m_file, *before))
                 return;
             bool sound = false;
             if (Attach(connection->Handle())) {
