@@ -9,7 +9,7 @@ namespace lumidex {
 
 namespace {
 
-QString Narrowed(QString query, const std::optional<QString>& imageName, std::optional<qint16> thumbnailSize)
+QString Narrowed(QString query, const std::optional<QString>& imageName, std::optional<qint64> thumbnailSize)
 {
     QStringList conditions;
     // The name filter has always quoted with double quotes; the engine reads both kinds alike.
@@ -24,12 +24,12 @@ QString Narrowed(QString query, const std::optional<QString>& imageName, std::op
 
 } // namespace
 
-QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize)
+QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint64> thumbnailSize)
 {
     return Narrowed(QStringLiteral("Select * from tblImages"), imageName, thumbnailSize);
 }
 
-QString RecordListQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize)
+QString RecordListQuery(std::optional<QString> imageName, std::optional<qint64> thumbnailSize)
 {
     return Narrowed(QStringLiteral("Select ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize "
                                    "from tblImages"),

@@ -1,10 +1,8 @@
-// frmDataBase's layout and plumbing: every control in its place, the menu, the wiring of each
-// event through the handler wrapper, message boxes and the window's font and icon. The
-// commands themselves live with their subsystems.
+// frmDataBase's layout and plumbing: every control in its place, the menu, what a screen reader
+// says of them, message boxes and the window's font and icon. It calls no command: the events
+// are wired in Events.cpp, and the commands live with their subsystems.
 #include "frmDataBase.h"
 
-#include "EngineError.h"
-#include "ImageError.h"
 #include "NamedComboBoxAccessible.h"
 #include "Prompts.h"
 #include "browse/SelectionListModel.h"
@@ -12,7 +10,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -21,7 +18,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,8 +179,9 @@ void UseClassicStyle(QWidget& window)
 
 } // namespace
 
-frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), m_prompts(prompts), cdlOpenFile(prompts, this)
+// Everything of the window but its events: name, caption, icon, controls, menu, what a screen
+// reader says of them, style and font, and the keyboard focus.
+void frmDataBase::LayOut()
 {
     setObjectName(QStringLiteral("frmDataBase"));
     setWindowTitle(QString::fromLatin1(WindowCaption));
@@ -200,7 +197,6 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
     QAccessible::installFactory(NamedComboBoxFactory);
     CreateControls();
     CreateMenu();
-    WireEvents();
     DescribeControls();
     UseClassicStyle(*this);
     setFont(WindowFont(*this));
@@ -352,93 +348,6 @@ void frmDataBase::CreateMenu()
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 }
 
-void frmDataBase::WireEvents()
-{
-    const auto onClick = [this](QPushButton* button, void (frmDataBase::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    onClick(cmdMoveFirst, &frmDataBase::cmdMoveFirst_Click);
-    onClick(cmdMovePrevious, &frmDataBase::cmdMovePrevious_Click);
-    onClick(cmdMoveNext, &frmDataBase::cmdMoveNext_Click);
-    onClick(cmdMoveLast, &frmDataBase::cmdMoveLast_Click);
-    onClick(cmdDelete, &frmDataBase::cmdDelete_Click);
-    onClick(cmdDeleteAll, &frmDataBase::cmdDeleteAll_Click);
-    onClick(cmdCompactDatabase, &frmDataBase::cmdCompactDatabase_Click);
-    onClick(cmdSeletImage, &frmDataBase::cmdSeletImage_Click);
-    onClick(cmdStore, &frmDataBase::cmdStore_Click);
-    onClick(cmdSelectImage, &frmDataBase::cmdSelectImage_Click);
-    onClick(cmdSizeFilter, &frmDataBase::cmdSizeFilter_Click);
-    onClick(cmdExit, &frmDataBase::cmdExit_Click);
-
-    // A list's click is a change of its selection, by mouse or by arrow key; emptying a list
-    // also changes the selection but clicks nothing.
-    const auto onListClick = [this](QListView* list, void (frmDataBase::*handler)()) {
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list, handler] {
-            if (list->selectionModel()->hasSelection())
-                Guarded([this, handler] { (this->*handler)(); });
-        });
-        // A page that cannot be read is told once the scrolling that asked for it is over.
-        connect(&Model(*list), &SelectionListModel::ReadFailed, this,
-                [this](const QString& description) { Guarded([this, description] { MsgBox(description); }); },
-                Qt::QueuedConnection);
-    };
-    onListClick(lstImageName, &frmDataBase::lstImageName_Click);
-    onListClick(lstThumbnailSize, &frmDataBase::lstThumbnailSize_Click);
-
-    const auto onMenu = [this](QAction* action, void (frmDataBase::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
-    onMenu(mnuFileOpenServer, &frmDataBase::mnuFileOpenServer_Click);
-    onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
-    onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
-}
-
-void frmDataBase::OpenCatalogueAtStart(const QByteArray& argument)
-{
-    Guarded([this, &argument] { OpenCommandLineCatalogue(argument); });
-}
-
-template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
-{
-    QString description;
-    bool recordSourceSuspect = true;
-    try {
-        std::forward<Handler>(handler)();
-        return;
-    } catch (const ImageError& e) {
-        description = e.Description();
-        recordSourceSuspect = false;  // the picture control failed; the catalogue is untouched
-    } catch (const Error& e) {
-        description = e.Description();
-        // A busy catalogue refused the step before anything changed: the window stays as it is.
-        recordSourceSuspect = e.Number() != EngineErrorNumber::FileLocked;
-    } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        description = QStringLiteral("An unexpected failure ended the command.");
-    }
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    unsetCursor();
-    ShowFailure(description);
-    RecoverAfterFailure(recordSourceSuspect);
-}
-
-void frmDataBase::closeEvent(QCloseEvent* event)
-{
-    // Closing would take the record sources from under the statement: put off until it is over.
-    if (m_serverWait) {
-        m_closeAfterWait = true;
-        event->ignore();
-        return;
-    }
-    if (!m_unloaded)
-        Guarded([this] { Form_Unload(); });
-    m_unloaded = true;
-    event->accept();
-}
-
 void frmDataBase::ShowFailure(const QString& description)
 {
     MsgBox(description);
@@ -446,11 +355,6 @@ void frmDataBase::ShowFailure(const QString& description)
 
 void frmDataBase::MsgBox(const QString& text, const QString& caption, MessageIcon icon)
 {
-    ++m_messagesAsked;
-    if (m_messagesAllowed == 0)
-        return;
-    if (m_messagesAllowed > 0)
-        --m_messagesAllowed;
     m_prompts.MsgBox(this, text, caption, icon);
 }
 
@@ -458,6 +362,11 @@ void frmDataBase::EnableAllCommandButtons()
 {
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(true);
+}
+
+SelectionListModel& frmDataBase::Model(QListView& list)
+{
+    return *static_cast<SelectionListModel*>(list.model());
 }
 
 void frmDataBase::YieldToWindowSystem()

@@ -1,6 +1,8 @@
 // frmDataBase: the program's one window. It owns the controls, the connection state and every
-// command. The class is declared here; its member procedures are defined in the folder of the
-// subsystem they belong to (catalogue/, browse/, import/, maintenance/, window/).
+// command. The class is declared here; its layout and the plumbing every command uses are in
+// frmDataBase.cpp, its events in Events.cpp, and its commands in a folder each: open/, browse/,
+// store/ and maintenance/. Tests and the scenario driver see only the public part below and reach
+// the controls by their object names.
 #pragma once
 
 #include "CommonDialog.h"
@@ -8,8 +10,8 @@
 #include "ImageBox.h"
 #include "PictureSource.h"
 #include "Prompts.h"
-#include "ThumbnailRules.h"
 #include "WaitCursor.h"
+#include "open/OpenOutcome.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -34,10 +36,6 @@ class SelectionListModel;
 inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
 inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
 inline constexpr auto CatalogueFilter = "Korvane Image Database (*.MDB)|*.Mdb";
-inline constexpr auto QueryAllImages = "Select * from tblImages";
-inline constexpr auto ServerPromptTitle = "Open Server Catalogue";
-inline constexpr auto ServerPrompt = "Address of the catalogue on a PostgreSQL server:\n"
-                                     "postgresql://user@host:port/database?schema=NAME";
 
 class frmDataBase : public QMainWindow {
     Q_OBJECT
@@ -62,15 +60,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // --- window/: layout, the handler wrapper, Open, leaving, About ---
+    // --- frmDataBase.cpp: layout, message boxes and what every command uses ---
+    void LayOut();
     void CreateControls();
     void CreateMenu();
-    void WireEvents();
     void DescribeControls();
     void DescribePicture();
-    // Runs one event handler to its end; whatever failure reaches it is shown in a message box
-    // with the program's title and the window is left where every enabled command works.
-    template <typename Handler> void Guarded(Handler&& handler);
     void ShowFailure(const QString& description);
     void MsgBox(const QString& text, const QString& caption = ProgramTitle, MessageIcon icon = MessageIcon::None);
     void EnableAllCommandButtons();
@@ -80,7 +75,15 @@ private:
     // person's input held off; the selection lists read no page meanwhile, for that would need
     // the connection that is waiting.
     void WhileServerWaits(bool waiting);
+    static SelectionListModel& Model(QListView& list);
 
+    // --- Events.cpp: every event through the handler wrapper ---
+    void WireEvents();
+    // Runs one event handler to its end; whatever failure reaches it is shown in a message box
+    // with the program's title and the window is left where every enabled command works.
+    template <typename Handler> void Guarded(Handler&& handler);
+
+    // --- open/: Open, leaving, About, and the states a failure falls back to ---
     void mnuFileOpen_Click();
     // The Open command after the dialog: opens `locator`, or goes back to the catalogue open
     // before, or to the start.
@@ -92,12 +95,11 @@ private:
     // The database size message of the catalogue on show, from its open connection when it is
     // on a server, so that showing a record costs no new connection.
     QString DatabaseSizeText();
-    // Steps 4 to 11 of the Open command on vDatabaseName: Opened, Empty (the 3021 road) or
-    // Failed. At most one message box is shown for a failure, none when `quiet`.
-    enum class OpenOutcome { Opened, Empty, Failed };
-    OpenOutcome OpenCatalogue(bool quiet);
-    OpenOutcome RunOpenSteps();
-    OpenOutcome TryOpenSteps();
+    // Steps 4 to 11 of the Open command on vDatabaseName. Shows nothing: a refusal carries the
+    // one message its caller shows, or not.
+    OpenOutcome OpenCatalogue();
+    OpenOutcome RunOpenSteps(const std::shared_ptr<Database>& lists);
+    OpenOutcome TryOpenSteps(const std::shared_ptr<Database>& lists);
     void ShowEmptyCatalogue();
     // The window as it starts: no catalogue, only the menu and Exit usable.
     void ResetToStart();
@@ -109,12 +111,13 @@ private:
     void Form_Unload();
     void mnuAbout_Click();
 
-    // --- catalogue/: connection, finding and writing records ---
+    // --- open/Connection.cpp: connections and record sources ---
     DBEngine& Engine();
-    void OpenImagesRecordset(const QString& query);
-    // The same without the message box, for a command that has already given the one message
-    // its failure needs: the failure it would have shown, if any.
-    std::optional<Error> OpenImagesRecordsetQuietly(const QString& query);
+    // The record source of `query`, on its first record, or the empty one (shown as 0/0): no
+    // refusal. Otherwise the failure, not shown, and the record source before stays.
+    Refusal OpenImagesRecordset(const QString& query);
+    // A connection to the catalogue on show for the two selection lists to share.
+    std::shared_ptr<Database> OpenListsConnection();
     void CloseDatabase();
     bool bDatabaseOpen() const;
     bool FindImage(const QString& imageName, qint16 thumbnailSize);
@@ -132,10 +135,14 @@ private:
     // be read (another program holds the catalogue, say), the record source, the counter and the
     // buttons go back to the record still shown, and the failure goes on to be reported.
     void MoveAndShow(const std::function<void()>& move);
-    void LoadSelectionList(QListView& list, QPushButton& button, const QString& column);
-    static SelectionListModel& Model(QListView& list);
-    void LoadImageNames();
-    void LoadThumbnailSizes();
+    // Fills one list through `catalogue`, which it keeps for the pages it reads as it is
+    // scrolled: Filled, Empty (a catalogue without records, the list untouched) or Refused.
+    ListOutcome LoadSelectionList(QListView& list, QPushButton& button, const QString& column,
+                                  const std::shared_ptr<Database>& catalogue);
+    ListOutcome LoadImageNames(const std::shared_ptr<Database>& catalogue);
+    ListOutcome LoadThumbnailSizes(const std::shared_ptr<Database>& catalogue);
+    // Both lists, sizes first, through one connection; stops at the first that is not filled.
+    ListOutcome LoadSelectionLists(const std::shared_ptr<Database>& catalogue);
     void ClearSelectionLists();
     // Adds the values of a record just stored to both lists where a refill would put them; false
     // when only a refill can show them as they are (the lists not filled from the table as it is).
@@ -145,9 +152,10 @@ private:
     void cmdSelectImage_Click();
     void cmdSizeFilter_Click();
 
-    // --- import/: choosing a picture and storing its thumbnail ---
+    // --- store/: choosing a picture and storing its thumbnail ---
     void cmdSeletImage_Click();
     void cmdStore_Click();
+    void RefillSelectionLists();
     void ShowWholeTableAfterFailedStore();
 
     // --- maintenance/: delete and compact ---
@@ -219,10 +227,9 @@ private:
     // shown. vDatabaseName holds it without the password.
     QString m_catalogueLocator;
     QString m_lastServerAddress;  // offered by the next File, Open Server Catalogue, no password
-    // Set by OpenImagesRecordset when it reported a failure other than an empty record source
-    // (it shows the message itself), cleared when an opening succeeds; lets the Open command
-    // restore a consistent window without a second message box.
-    bool m_openFailed = false;
+    // The connection the selection lists read their pages through, while they have pages to
+    // read; an opening asks it for the catalogue's size on a server instead of a new one.
+    std::weak_ptr<Database> m_listsCatalogue;
     // The selection lists show every distinct value of the table as this window last wrote it;
     // a Delete of one record leaves its values listed, so the next Store refills them.
     bool m_listsCurrent = false;
@@ -230,12 +237,6 @@ private:
     // The picture last loaded successfully by Select Image; Store scales it from its source.
     std::optional<PictureSource> m_chosenPicture;
     bool m_unloaded = false;
-
-    // Message boxes still allowed (-1: no limit) and every one asked for, shown or not: the Open
-    // command shows one message for one failed opening, however many steps report it.
-    int m_messagesAllowed = -1;
-    int m_messagesAsked = 0;
-    bool m_recovering = false;
 };
 
 } // namespace lumidex

@@ -5,7 +5,8 @@
 #include "CatalogueConditions.h"
 
 #include "DBEngine.h"
-#include "frmDataBase.h"
+#include "EngineError.h"
+#include "RecordSource.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ private slots:
                 (run->Killed() ? killed : completed) += 1;
                 const QString context = QStringLiteral("seed %1, %2").arg(seed).arg(run->Catalogue());
                 try {
-                    DBEngine().OpenDatabase(run->Catalogue()).OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
+                    DBEngine().OpenDatabase(run->Catalogue()).OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
                 } catch (const Error& error) {
                     QFAIL(qPrintable(context + QStringLiteral(": ") + error.Description()));
                 }

@@ -14,7 +14,8 @@
 #include "ServerCatalogues.h"
 
 #include "DBEngine.h"
-#include "frmDataBase.h"
+#include "EngineError.h"
+#include "RecordSource.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -271,7 +272,7 @@ void Judge(const Run& run, const Setup& setup, Tally& tally)
         tally.findings.append(run.Folder() + QStringLiteral(": ") + what);
     };
     try {
-        DBEngine().OpenDatabase(run.Catalogue()).OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
+        DBEngine().OpenDatabase(run.Catalogue()).OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
     } catch (const Error& error) {
         note(tally.damaged, QStringLiteral("does not open: ") + error.Description());
         return;

@@ -6,6 +6,7 @@
 #include "CatalogueConditions.h"
 #include "DBEngine.h"
 #include "FaultVfs.h"
+#include "RecordSource.h"
 #include "WindowHarness.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ QString FreshCatalogue(const QString& folder)
 // left half done; returns `path`.
 const QString& OpenedAgain(const QString& path)
 {
-    DBEngine().OpenDatabase(path).OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
+    DBEngine().OpenDatabase(path).OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
     return path;
 }
 

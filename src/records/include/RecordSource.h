@@ -11,10 +11,11 @@ namespace lumidex {
 
 // "Select * from tblImages", narrowed by "[ImageName]=<name>" (between double quotes, its own
 // double quotes doubled) and "[ThumbnailSize]=<size>", joined by " AND " when both are given. The
-// name is joined in, never arg()-substituted, so no character of it can change the query.
-QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize);
+// name is joined in, never arg()-substituted, so no character of it can change the query. The size
+// is any whole number, so that a size another program stored beyond 16 bits selects its records.
+QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint64> thumbnailSize);
 
 // The same records with every column but the thumbnail, for a listing that never shows one.
-QString RecordListQuery(std::optional<QString> imageName, std::optional<qint16> thumbnailSize);
+QString RecordListQuery(std::optional<QString> imageName, std::optional<qint64> thumbnailSize);
 
 } // namespace lumidex

@@ -4,7 +4,7 @@
 // shows its first record. A filter replaces the one in force before it.
 #include "frmDataBase.h"
 
-#include "EngineError.h"
+#include "RecordSource.h"
 #include "browse/SelectionListModel.h"
 
 #include <QItemSelectionModel>
@@ -62,51 +62,45 @@ void ResetAsRefilled(QListView& list, QPushButton& button)
     button.setEnabled(false);
 }
 
-// A text value written into a query: double-quoted, every double quote inside doubled.
-QString QuotedText(QString text)
-{
-    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 } // namespace
 
-// When an opening fails (its message already shown), a loader stops there and the list stays
-// empty. An empty catalogue raises 3021 before the list is touched. The list keeps a connection
-// of its own for the pages it reads as it is scrolled.
-void frmDataBase::LoadSelectionList(QListView& list, QPushButton& button, const QString& column)
+// An empty catalogue is found before the list is touched. The list keeps the connection for the
+// pages it reads as it is scrolled.
+ListOutcome frmDataBase::LoadSelectionList(QListView& list, QPushButton& button, const QString& column,
+                                           const std::shared_ptr<Database>& catalogue)
 {
-    std::shared_ptr<Database> catalogue;
     DistinctPage first;
     try {
-        catalogue = std::make_shared<Database>(Engine().OpenDatabase(CatalogueLocator()));
         first = catalogue->ReadDistinctPage(column, std::nullopt, SelectionListModel::PageSize);
-        m_openFailed = false;
     } catch (const Error& error) {
-        m_openFailed = true;
-        MsgBox(error.Description());
-        return;
+        return ListOutcome::Refused(error);
     }
     if (first.values.empty())
-        throw EngineError(EngineErrorNumber::NoCurrentRecord, QStringLiteral("There is no current record."));
+        return ListOutcome::Empty();
     button.setEnabled(false);
+    m_listsCatalogue = catalogue;
     Model(list).Load(first, [catalogue, column](const std::optional<QVariant>& after, int limit) {
         return catalogue->ReadDistinctPage(column, after, limit);
     });
+    return ListOutcome::Filled();
 }
 
-SelectionListModel& frmDataBase::Model(QListView& list)
+ListOutcome frmDataBase::LoadImageNames(const std::shared_ptr<Database>& catalogue)
 {
-    return *static_cast<SelectionListModel*>(list.model());
+    return LoadSelectionList(*lstImageName, *cmdSelectImage, QStringLiteral("ImageName"), catalogue);
 }
 
-void frmDataBase::LoadImageNames()
+ListOutcome frmDataBase::LoadThumbnailSizes(const std::shared_ptr<Database>& catalogue)
 {
-    LoadSelectionList(*lstImageName, *cmdSelectImage, QStringLiteral("ImageName"));
+    return LoadSelectionList(*lstThumbnailSize, *cmdSizeFilter, QStringLiteral("ThumbnailSize"), catalogue);
 }
 
-void frmDataBase::LoadThumbnailSizes()
+ListOutcome frmDataBase::LoadSelectionLists(const std::shared_ptr<Database>& catalogue)
 {
-    LoadSelectionList(*lstThumbnailSize, *cmdSizeFilter, QStringLiteral("ThumbnailSize"));
+    const ListOutcome sizes = LoadThumbnailSizes(catalogue);
+    if (sizes.kind != ListOutcome::Kind::Filled)
+        return sizes;
+    return LoadImageNames(catalogue);
 }
 
 bool frmDataBase::InsertStoredValues(const QString& imageName, qint16 thumbnailSize)
@@ -152,12 +146,12 @@ void frmDataBase::cmdSelectImage_Click()
     if (bDatabaseOpen())
         CloseDatabase();
     const QString name = SelectedText(*lstImageName).value_or(QString());
-    if (name == QLatin1String(AllEntry))
-        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
-    else
-        OpenImagesRecordset(QStringLiteral("Select * from tblImages WHERE [ImageName]=") + QuotedText(name));
-    if (m_openFailed)
+    const Refusal refusal =
+        OpenImagesRecordset(RecordSourceQuery(name == QLatin1String(AllEntry) ? std::nullopt : std::optional(name), std::nullopt));
+    if (refusal) {
+        MsgBox(refusal->Description());
         return;
+    }
     cmdMoveFirst_Click();
     ShowDatabaseInfo();
 }
@@ -167,12 +161,11 @@ void frmDataBase::cmdSizeFilter_Click()
     if (bDatabaseOpen())
         CloseDatabase();
     const std::optional<QString> entry = SelectedText(*lstThumbnailSize);
-    if (entry && *entry == QLatin1String(AllEntry)) {
-        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
-    } else {
+    std::optional<qint64> size;
+    if (!entry || *entry != QLatin1String(AllEntry)) {
         // The size enters the query only as a number read from the entry, never as its text.
         bool whole = false;
-        const qlonglong size = entry.value_or(QString()).toLongLong(&whole);
+        size = entry.value_or(QString()).toLongLong(&whole);
         if (!whole) {
             MsgBox(entry ? tr("The thumbnail size \"%1\" is not a whole number, so no records can be selected "
                               "by it. The records on show are unchanged.")
@@ -180,10 +173,11 @@ void frmDataBase::cmdSizeFilter_Click()
                          : tr("Choose a thumbnail size in the list first."));
             return;
         }
-        OpenImagesRecordset(QStringLiteral("Select * from tblImages WHERE [ThumbnailSize]=") + QString::number(size));
     }
-    if (m_openFailed)
+    if (const Refusal refusal = OpenImagesRecordset(RecordSourceQuery(std::nullopt, size))) {
+        MsgBox(refusal->Description());
         return;
+    }
     cmdMoveFirst_Click();
     ShowDatabaseInfo();
 }

@@ -1,6 +1,7 @@
-// Opening and closing record sources on the catalogue file. Every record source the window uses
-// is opened here, on a fresh opening of the file named by vDatabaseName; the new references
-// replace the old ones, and a replaced connection closes as its last reference goes.
+// Opening and closing record sources on the catalogue. Every record source the window shows is
+// opened here, on a fresh connection to the catalogue named by vDatabaseName; the new references
+// replace the old ones, and a replaced connection closes as its last reference goes. The two
+// selection lists share one connection of their own, made here too.
 #include "frmDataBase.h"
 
 #include "EngineError.h"
@@ -19,17 +20,11 @@ DBEngine& frmDataBase::Engine()
     return *m_engine;
 }
 
-// Positions the new record source on its first record and counts it. The failures are handled
-// here and never reach the caller: an empty record source (3021) shows 0/0 and switches the
-// record buttons off; any other failure is shown once, and whatever the steps before it set
-// stays set while everything after it keeps its earlier value.
-void frmDataBase::OpenImagesRecordset(const QString& query)
-{
-    if (const std::optional<Error> failure = OpenImagesRecordsetQuietly(query))
-        MsgBox(failure->Description());
-}
-
-std::optional<Error> frmDataBase::OpenImagesRecordsetQuietly(const QString& query)
+// Positions the new record source on its first record and counts it. An empty record source
+// (3021) shows 0/0 and switches the record buttons off, and is no refusal; any other failure is
+// returned, and whatever the steps before it set stays set while everything after it keeps its
+// earlier value.
+Refusal frmDataBase::OpenImagesRecordset(const QString& query)
 {
     try {
         wsImages = Engine().Workspaces(0);
@@ -40,13 +35,9 @@ std::optional<Error> frmDataBase::OpenImagesRecordsetQuietly(const QString& quer
         rsImages->MoveFirst();
         lCurrentRecord = rsImages->RecordCount() > 0 ? rsImages->AbsolutePosition() + 1 : 0;
         lblMessage->setText(DatabaseSizeText());
-        m_openFailed = false;
     } catch (const Error& error) {
-        if (error.Number() != EngineErrorNumber::NoCurrentRecord) {
-            m_openFailed = true;
+        if (error.Number() != EngineErrorNumber::NoCurrentRecord)
             return error;
-        }
-        m_openFailed = false;
         lCurrentRecord = 0;
         lTotalRecords = 0;
         lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
@@ -56,13 +47,20 @@ std::optional<Error> frmDataBase::OpenImagesRecordsetQuietly(const QString& quer
     return std::nullopt;
 }
 
+std::shared_ptr<Database> frmDataBase::OpenListsConnection()
+{
+    return std::make_shared<Database>(Engine().OpenDatabase(CatalogueLocator()));
+}
+
 QString frmDataBase::DatabaseSizeText()
 {
     if (Locator(vDatabaseName).GetKind() != Locator::Kind::Server)
         return DatabaseSizeMessageForFile(vDatabaseName);
-    // From the open connection when it is this catalogue's, else through a new one.
+    // From an open connection when one is this catalogue's, else through a new one.
     if (dbImages && dbImages->Name() == vDatabaseName)
         return DatabaseSizeMessage(dbImages->SizeInBytes());
+    if (const std::shared_ptr<Database> lists = m_listsCatalogue.lock(); lists && lists->Name() == vDatabaseName)
+        return DatabaseSizeMessage(lists->SizeInBytes());
     return DatabaseSizeMessage(Engine().SizeInBytes(CatalogueLocator()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "EngineError.h"
 #include "Locator.h"
+#include "RecordSource.h"
 #include "StatusTexts.h"
 #include "browse/SelectionListModel.h"
 
@@ -21,24 +22,12 @@ namespace lumidex {
 
 namespace {
 
-// Holds the window's message boxes to a budget for one opening and gives them back after.
-class MessageBudget {
-public:
-    MessageBudget(int& allowed, int budget) : m_allowed(allowed), m_saved(std::exchange(allowed, budget)) {}
-    MessageBudget(const MessageBudget&) = delete;
-    MessageBudget& operator=(const MessageBudget&) = delete;
-    ~MessageBudget() { m_allowed = m_saved; }
-
-private:
-    int& m_allowed;
-    int m_saved;
-};
-
-// The failure's own text, with the catalogue's path added when the text does not name it.
-QString NamingFile(QString description, const QString& path)
+// The one message of a refused opening: the failure's own text, followed by the catalogue's name
+// when that text does not give it already.
+QString RefusalNamingCatalogue(QString description, const QString& catalogue)
 {
-    if (!description.contains(path))
-        description += QStringLiteral("\r\n\r\n") + path;
+    if (!description.contains(catalogue))
+        description += QStringLiteral("\r\n\r\n") + catalogue;
     return description;
 }
 
@@ -47,8 +36,10 @@ QString NamingFile(QString description, const QString& path)
 void frmDataBase::mnuFileOpen_Click()
 {
     if (std::exchange(bReopenDatabase, false)) {
-        if (OpenCatalogue(false) == OpenOutcome::Failed)
+        if (const OpenOutcome outcome = OpenCatalogue(); outcome.WasRefused()) {
+            ShowFailure(outcome.Message());
             ResetToStart();
+        }
         return;
     }
     cdlOpenFile.Filter = QString::fromLatin1(CatalogueFilter);
@@ -69,14 +60,17 @@ void frmDataBase::OpenNamedCatalogue(const QString& locator)
     const QString previous = std::exchange(vDatabaseName, Locator(locator).Shown());
     const QString previousLocator = std::exchange(m_catalogueLocator, locator);
     setWindowTitle(QString::fromLatin1(WindowCaption));
-    if (OpenCatalogue(false) != OpenOutcome::Failed)
+    const OpenOutcome outcome = OpenCatalogue();
+    if (!outcome.WasRefused())
         return;
+    ShowFailure(outcome.Message());
     // The window never names one catalogue while showing another: back to the catalogue open
-    // before, reopened as by its own Open, or else to the start.
+    // before, reopened as by its own Open without a word (the message given was the one cause),
+    // or else to the start.
     if (!previous.isEmpty() && previous != vDatabaseName) {
         vDatabaseName = previous;
         m_catalogueLocator = previousLocator;
-        if (OpenCatalogue(true) != OpenOutcome::Failed)
+        if (!OpenCatalogue().WasRefused())
             return;
     }
     ResetToStart();
@@ -112,34 +106,27 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
     OpenNamedCatalogue(cdlOpenFile.FileName);
 }
 
-frmDataBase::OpenOutcome frmDataBase::OpenCatalogue(bool quiet)
+OpenOutcome frmDataBase::OpenCatalogue()
 {
-    const MessageBudget budget(m_messagesAllowed, quiet ? 0 : 1);
-    const int asked = m_messagesAsked;
+    // The lists' connection is made before anything changes, so that a catalogue that cannot be
+    // opened (it is no catalogue, or is locked, or gone) refuses the opening with the window as it
+    // was, at the cost of one wait.
+    std::shared_ptr<Database> lists;
     try {
-        // Tried once before anything changes, so that a file that is no catalogue (or is
-        // locked, or gone) costs one message and one wait instead of one per opening below.
-        Database trial = Engine().Workspaces(0).OpenDatabase(CatalogueLocator());
-        trial.OpenRecordset(QString::fromLatin1(QueryAllImages)).Close();
-        trial.Close();
+        lists = OpenListsConnection();
     } catch (const Error& e) {
-        ShowFailure(NamingFile(e.Description(), vDatabaseName));
-        return OpenOutcome::Failed;
+        return OpenOutcome::Refused(RefusalNamingCatalogue(e.Description(), vDatabaseName));
     } catch (const std::exception& e) {
-        ShowFailure(NamingFile(QString::fromLocal8Bit(e.what()), vDatabaseName));
-        return OpenOutcome::Failed;
+        return OpenOutcome::Refused(RefusalNamingCatalogue(QString::fromLocal8Bit(e.what()), vDatabaseName));
     }
-    const OpenOutcome outcome = RunOpenSteps();
-    // An opening inside the steps may have reported a failure and gone on with an older
-    // record source: the window would then show a mixture.
-    if (m_openFailed || m_messagesAsked != asked)
-        return OpenOutcome::Failed;
+    OpenOutcome outcome = RunOpenSteps(lists);
     // While the person looks at the catalogue, so that their first write need not wait for it.
-    Engine().CheckAhead(CatalogueLocator());
+    if (!outcome.WasRefused())
+        Engine().CheckAhead(CatalogueLocator());
     return outcome;
 }
 
-frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
+OpenOutcome frmDataBase::RunOpenSteps(const std::shared_ptr<Database>& lists)
 {
     // Another program may delete the record to show between the reading of the keys and of the
     // record: the opening then starts again from the keys as they are now, a few times before it
@@ -147,42 +134,46 @@ frmDataBase::OpenOutcome frmDataBase::RunOpenSteps()
     constexpr int Attempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            return TryOpenSteps();
+            return TryOpenSteps(lists);
         } catch (const EngineError& e) {
-            if (e.Number() != EngineErrorNumber::RecordDeleted || attempt == Attempts) {
-                ShowFailure(NamingFile(e.Description(), vDatabaseName));
-                return OpenOutcome::Failed;
-            }
+            if (e.Number() != EngineErrorNumber::RecordDeleted || attempt == Attempts)
+                return OpenOutcome::Refused(RefusalNamingCatalogue(e.Description(), vDatabaseName));
         }
     }
 }
 
 // The steps of an opening; a record deleted by another program meanwhile ends them with its
-// error, every other failure is reported here.
-frmDataBase::OpenOutcome frmDataBase::TryOpenSteps()
+// error, every other failure refuses the opening.
+OpenOutcome frmDataBase::TryOpenSteps(const std::shared_ptr<Database>& lists)
 {
-    m_openFailed = false;
     QString failure;
     try {
         if (bDatabaseOpen())
             CloseDatabase();
         lTotalRecords = 0;
+        m_listsCatalogue = lists;
         ClearDatabaseInfo();
         ClearSelectionLists();
-        LoadThumbnailSizes();
-        LoadImageNames();
-        OpenImagesRecordset(QString::fromLatin1(QueryAllImages));
+        const ListOutcome filled = LoadSelectionLists(lists);
+        if (filled.kind == ListOutcome::Kind::Empty) {
+            ShowEmptyCatalogue();
+            return OpenOutcome::Empty();
+        }
+        Refusal refusal = filled.failure;
+        if (!refusal)
+            refusal = OpenImagesRecordset(RecordSourceQuery(std::nullopt, std::nullopt));
+        if (refusal)
+            return OpenOutcome::Refused(RefusalNamingCatalogue(refusal->Description(), vDatabaseName));
         ShowDatabaseInfo();
         EnableAllCommandButtons();
         cmdMoveFirst->setEnabled(false);
         cmdMovePrevious->setEnabled(false);
-        m_listsCurrent = !m_openFailed;
-        return OpenOutcome::Opened;
+        m_listsCurrent = true;
+        return OpenOutcome::Opened();
     } catch (const EngineError& e) {
         if (e.Number() == EngineErrorNumber::NoCurrentRecord) {
             ShowEmptyCatalogue();
-            m_listsCurrent = Model(*lstImageName).rowCount() == 0 && Model(*lstThumbnailSize).rowCount() == 0;
-            return OpenOutcome::Empty;
+            return OpenOutcome::Empty();
         }
         if (e.Number() == EngineErrorNumber::RecordDeleted)
             throw;
@@ -194,13 +185,13 @@ frmDataBase::OpenOutcome frmDataBase::TryOpenSteps()
     } catch (...) {
         failure = QStringLiteral("An unexpected failure ended the opening.");
     }
-    ShowFailure(NamingFile(failure, vDatabaseName));
-    return OpenOutcome::Failed;
+    return OpenOutcome::Refused(RefusalNamingCatalogue(failure, vDatabaseName));
 }
 
 // The road of a catalogue without records: only importing, compacting and Exit stay usable.
 void frmDataBase::ShowEmptyCatalogue()
 {
+    m_listsCurrent = Model(*lstImageName).rowCount() == 0 && Model(*lstThumbnailSize).rowCount() == 0;
     lCurrentRecord = 0;
     lTotalRecords = 0;
     lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
@@ -221,7 +212,6 @@ void frmDataBase::ResetToStart()
     lCurrentRecord = 0;
     lTotalRecords = 0;
     bReopenDatabase = false;
-    m_openFailed = false;
     ImageBox1->LoadFile(QString());
     for (QLineEdit* box : {txtImageHeight, txtImageWidth, txtImageDate, txtThumbnailDate, txtThumbnailSize})
         box->clear();
@@ -235,15 +225,14 @@ void frmDataBase::ResetToStart()
         button->setEnabled(button == cmdExit);
 }
 
+// Without a word: the failure that led here was the one cause, which a refused reopening repeats.
 void frmDataBase::RecoverAfterFailure(bool recordSourceSuspect)
 {
-    if (m_recovering || m_unloaded || vDatabaseName.isEmpty() || !recordSourceSuspect)
+    if (m_unloaded || vDatabaseName.isEmpty() || !recordSourceSuspect)
         return;
-    m_recovering = true;
     bReopenDatabase = false;
-    if (OpenCatalogue(true) == OpenOutcome::Failed)
+    if (OpenCatalogue().WasRefused())
         ResetToStart();
-    m_recovering = false;
 }
 
 void frmDataBase::cmdExit_Click()

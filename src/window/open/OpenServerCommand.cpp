@@ -7,6 +7,14 @@
 
 namespace lumidex {
 
+namespace {
+
+constexpr auto ServerPromptTitle = "Open Server Catalogue";
+constexpr auto ServerPrompt = "Address of the catalogue on a PostgreSQL server:\n"
+                              "postgresql://user@host:port/database?schema=NAME";
+
+} // namespace
+
 void frmDataBase::mnuFileOpenServer_Click()
 {
     const std::optional<QString> answer =

@@ -11,6 +11,7 @@
 
 #include "CatalogueRecords.h"
 #include "EngineError.h"
+#include "RecordSource.h"
 #include "ThumbnailRules.h"
 #include "WaitCursor.h"
 
@@ -101,7 +102,7 @@ void frmDataBase::cmdStore_Click()
         stored = true;
         timer.Step("write: commit");
 
-        Recordset whole = catalogue.OpenRecordset(QString::fromLatin1(QueryAllImages));
+        Recordset whole = catalogue.OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt));
         wsImages = Engine().Workspaces(0);
         dbImages = std::move(catalogue);
         rsImages = std::move(whole);
@@ -110,11 +111,8 @@ void frmDataBase::cmdStore_Click()
         ShowStoredRecord();
         cmdMoveLast_Click();
         timer.Step("move last");
-        if (!InsertStoredValues(record->imageName, record->thumbnailSize)) {
-            LoadThumbnailSizes();
-            LoadImageNames();
-            m_listsCurrent = !m_openFailed;
-        }
+        if (!InsertStoredValues(record->imageName, record->thumbnailSize))
+            RefillSelectionLists();
         timer.Step("lists");
         FindImage(record->imageName, record->thumbnailSize);
         lCurrentRecord = rsImages->AbsolutePosition() + 1;
@@ -139,11 +137,29 @@ void frmDataBase::cmdStore_Click()
     }
 }
 
+// Both lists read afresh after a store, through one connection of their own. A list that cannot be
+// read is told and stays as it was, and the stored record is still shown; a table another program
+// has emptied since is a failure of the store's showing, which opens the catalogue afresh.
+void frmDataBase::RefillSelectionLists()
+{
+    ListOutcome filled;
+    try {
+        filled = LoadSelectionLists(OpenListsConnection());
+    } catch (const Error& error) {
+        filled = ListOutcome::Refused(error);
+    }
+    m_listsCurrent = filled.kind == ListOutcome::Kind::Filled;
+    if (filled.kind == ListOutcome::Kind::Empty)
+        throw EngineError(EngineErrorNumber::NoCurrentRecord, QStringLiteral("There is no current record."));
+    if (filled.failure)
+        MsgBox(filled.failure->Description());
+}
+
 void frmDataBase::ShowWholeTableAfterFailedStore()
 {
     // Nothing was written. A Store leaves the whole table on show, from its first record, as
     // far as it can be read; quietly, for the message given was the one cause.
-    if (OpenImagesRecordsetQuietly(QString::fromLatin1(QueryAllImages)) || lTotalRecords == 0)
+    if (OpenImagesRecordset(RecordSourceQuery(std::nullopt, std::nullopt)) || lTotalRecords == 0)
         return;
     try {
         cmdMoveFirst_Click();
