@@ -2,9 +2,11 @@
 // until the first record and both lists are painted, beside the bare SQLite queries the same
 // steps need (distinct sizes, distinct names, and the keys of the whole table once per opening of
 // "Select * from tblImages"). Also showing one record (Next: read the fields, decode a 200-pixel
-// thumbnail, write the panel) beside reading the same row and decoding its bytes directly, and the
-// process's peak memory. Usage: bench-open [catalogue path]; the catalogue is made on first use.
+// thumbnail, write the panel) beside reading the same row and decoding its bytes directly, the
+// connections one File, Open makes (counted as SQLite opens the catalogue file), and the process's
+// peak memory. Usage: bench-open [catalogue path]; the catalogue is made on first use.
 #include "CatalogueFixture.h"
+#include "CatalogueOpens.h"
 #include "PictureFactory.h"
 #include "ScriptedPrompts.h"
 #include "frmDataBase.h"
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -203,6 +206,14 @@ int main(int argc, char* argv[])
     }
     std::printf("File, Open of %d records, %d distinct names, median of %d runs\n", RecordCount, RecordCount,
                 OpenRuns);
+    {
+        const CatalogueOpens opens;
+        WindowOpenSeconds(window, prompts, path);
+        // The background check of the file opens it after the opening has ended.
+        QThread::msleep(500);
+        std::printf("connections of one File, Open: %d (goal: at most 2), and %d of the background check of the file\n",
+                    opens.OnThisThread(), opens.OnOtherThreads());
+    }
     Report("open until painted", Median(opens), Median(bares), "under 600 ms and ratio 3");
     Report("first open in the process", opens.front(), bares.front(), "under 600 ms and ratio 3");
     for (std::size_t query = 0; query < lastBare.size(); ++query)

@@ -2,7 +2,7 @@
 // same catalogue in a file, in one run. File, Open until both lists are painted (server against
 // file, and against the bare libpq queries of the same steps), showing the next record, Store's
 // write, and Delete All; with the round trips each costs, counted in the server's own statement
-// log. The server is a throwaway one, started and removed by tests/pgserver/pg-test-server.
+// log, and the connections one File, Open makes. The server is a throwaway one, started and removed by tests/pgserver/pg-test-server.
 // Usage: bench-server [catalogue file]; the file is made on first use.
 #include "BareConnection.h"
 #include "CatalogueFixture.h"
@@ -77,18 +77,21 @@ public:
         return QStringLiteral("postgresql:///%1?host=%2&user=postgres").arg(database, m_link);
     }
     // Statements and connections the server has logged so far: one line per round trip.
-    qint64 LoggedRoundTrips() const
+    qint64 LoggedRoundTrips() const { return LoggedLines({"LOG:  statement:", "LOG:  execute", "connection authorized"}); }
+    qint64 LoggedConnections() const { return LoggedLines({"connection authorized"}); }
+
+private:
+    qint64 LoggedLines(std::initializer_list<const char*> marks) const
     {
         QFile log(QDir(m_link).filePath(QStringLiteral("primary.log")));
         if (!log.open(QIODevice::ReadOnly))
             return -1;
         qint64 count = 0;
         for (const QByteArray& line : log.readAll().split('\n'))
-            count += line.contains("LOG:  statement:") || line.contains("LOG:  execute") || line.contains("connection authorized");
+            count += std::any_of(marks.begin(), marks.end(), [&line](const char* mark) { return line.contains(mark); });
         return count;
     }
 
-private:
     QString m_link;
 };
 
@@ -183,16 +186,19 @@ void Line(const char* what, double seconds, const char* peerName, double peer, c
 struct Measured {
     double seconds = 0;
     qint64 roundTrips = 0;
+    qint64 connections = 0;
 };
 
 template <class Action> Measured Measure(const Server& server, Action&& action)
 {
     const qint64 before = server.LoggedRoundTrips();
+    const qint64 connectionsBefore = server.LoggedConnections();
     QElapsedTimer timer;
     timer.start();
     action();
-    Measured measured{timer.nsecsElapsed() / 1e9, 0};
+    Measured measured{timer.nsecsElapsed() / 1e9, 0, 0};
     measured.roundTrips = server.LoggedRoundTrips() - before;
+    measured.connections = server.LoggedConnections() - connectionsBefore;
     return measured;
 }
 
@@ -281,6 +287,8 @@ int main(int argc, char* argv[])
                 "(rewrite), %lld (add)\n",
                 static_cast<long long>(open.roundTrips), moves.roundTrips / 100.0, static_cast<long long>(write.roundTrips),
                 static_cast<long long>(add.roundTrips));
+    std::printf("connections of one File, Open Server Catalogue: %lld (goal: at most 2)\n",
+                static_cast<long long>(open.connections));
 
     QElapsedTimer timer;
     timer.start();
@@ -295,7 +303,10 @@ int main(int argc, char* argv[])
     Line("showing a record (Next), server", serverShow, "file", fileShow, "one round trip");
 
     const double serverStore = Median(StoreWriteSeconds(uri));
-    const double fileStore = Median(StoreWriteSeconds(file));
+    // On a copy, so that the catalogue file still holds its records for the next run.
+    const QString copy = folder.filePath(QStringLiteral("store.mdb"));
+    QFile::copy(file, copy);
+    const double fileStore = Median(StoreWriteSeconds(copy));
     Line("Store's write, server", serverStore, "file", fileStore, "under 10 ms");
 
     WindowOpenSeconds(window, prompts, uri);

@@ -120,9 +120,6 @@ private:
     std::shared_ptr<Database> OpenListsConnection();
     void CloseDatabase();
     bool bDatabaseOpen() const;
-    bool FindImage(const QString& imageName, qint16 thumbnailSize);
-    // After Store wrote a record through rsImages: the window on it, the last record.
-    void ShowStoredRecord();
 
     // --- browse/: status panel, navigation, selection lists and filters ---
     void ShowDatabaseInfo();
@@ -152,7 +149,10 @@ private:
     void cmdSelectImage_Click();
     void cmdSizeFilter_Click();
 
-    // --- store/: choosing a picture and storing its thumbnail ---
+    // --- store/: choosing a picture, finding and storing its thumbnail ---
+    bool FindImage(const QString& imageName, qint16 thumbnailSize);
+    // After Store wrote a record through rsImages: the window on it, the last record.
+    void ShowStoredRecord();
     void cmdSeletImage_Click();
     void cmdStore_Click();
     void RefillSelectionLists();

@@ -1,6 +1,8 @@
 // Opening record sources on real catalogue files through the window: a catalogue of 3 records,
-// an empty one, the same file twice, a filter matching nothing, and a file that stopped being a
-// catalogue under an open window (one message box, nothing already shown is changed).
+// an empty one, the same file twice, a filter matching nothing, the connections an opening and a
+// filter make, and a file that stopped being a catalogue under an open window (one message box,
+// nothing already shown is changed).
+#include "CatalogueOpens.h"
 #include "WindowHarness.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@ private slots:
     void emptyTable();
     void sameFileTwice();
     void filterMatchingNothing();
+    void connectionsMade();
     void failedOpeningKeepsTheWindow_data();
     void failedOpeningKeepsTheWindow();
 
@@ -108,6 +111,31 @@ void ConnectionTest::filterMatchingNothing()
     QCOMPARE(session.window().TotalRecords(), 0);
     QCOMPARE(session.recordButtons(), QStringLiteral("000000"));
     QCOMPARE(session.imageName(), shown);
+}
+
+// File, Open makes two connections, one the selection lists share and one for the record source,
+// and a filter one, for its record source; the background check of the file is not the window's.
+void ConnectionTest::connectionsMade()
+{
+    const QString path = MakeCatalogue(m_dir.filePath(QStringLiteral("connections.mdb")), NumberedRecords(3, {60, 100}));
+    WindowHarness session;
+    {
+        const CatalogueOpens opens;
+        session.open(path);
+        QCOMPARE(opens.OnThisThread(), 2);
+    }
+    {
+        const CatalogueOpens opens;
+        session.filter("lstThumbnailSize", QStringLiteral("100"), "cmdSizeFilter");
+        QCOMPARE(opens.OnThisThread(), 1);
+    }
+    {
+        const CatalogueOpens opens;
+        session.filter("lstImageName", QStringLiteral("All"), "cmdSelectImage");
+        QCOMPARE(opens.OnThisThread(), 1);
+    }
+    QCOMPARE(session.counter(), QStringLiteral("1/3"));
+    QVERIFY(session.prompts.TakeMessages().empty());
 }
 
 // The catalogue's path stops naming a catalogue while the window shows it; a filter then opens it

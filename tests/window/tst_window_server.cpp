@@ -1,6 +1,7 @@
 // The window on a catalogue on the test run's PostgreSQL server: File, Open Server Catalogue...
 // through the prompt, a password that never shows, every way an opening fails (one message
-// naming server and database, the window as before), a role that may only read, the read-only
+// naming server and database, the window as before), the connections an opening holds, a role
+// that may only read, the read-only
 // standby, a server that drops the connection between two commands, and a server that goes
 // away right after it committed a change, before the window heard.
 #include "CommitCutter.h"
@@ -111,6 +112,7 @@ private slots:
     void failedOpeningKeepsTheCatalogueBefore_data();
     void failedOpeningKeepsTheCatalogueBefore();
     void nonUtf8DatabaseIsRefused();
+    void anOpeningHoldsTwoConnections();
     void viewerMayOnlyBrowse();
     void standbyBrowses();
     void droppedConnectionCostsOneMessage();
@@ -268,6 +270,31 @@ void WindowServerTest::nonUtf8DatabaseIsRefused()
     const QString shown = Messages(harness);
     QVERIFY2(shown.contains(u"needs a UTF-8 database") && !shown.contains(u" | "), qPrintable(shown));
     QCOMPARE(harness.window().TotalRecords(), 0);
+}
+
+// While both lists have pages left to read, an opening holds two connections: the one the lists
+// share and the record source's.
+void WindowServerTest::anOpeningHoldsTwoConnections()
+{
+    TestDatabase database;
+    std::vector<FixtureRecord> records = NumberedRecords(300);
+    for (std::size_t index = 0; index < records.size(); ++index)
+        records[index].thumbnailSize = static_cast<qint16>(index + 1);
+    MakeCatalogue(database.Uri(), records);
+    const QString since = database.Value(QStringLiteral("SELECT clock_timestamp()::text"));
+    const auto held = [&database, &since] {
+        return database
+            .Value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                                  "pg_backend_pid() AND backend_start > '%1'")
+                       .arg(since))
+            .toInt();
+    };
+    WindowHarness harness;
+    OpenServer(harness, database.Uri());
+    QCOMPARE(Messages(harness), QString());
+    for (const char* list : {"lstThumbnailSize", "lstImageName"})
+        QVERIFY(harness.control<QListView>(list)->model()->canFetchMore({}));
+    QTRY_COMPARE(held(), 2);
 }
 
 void WindowServerTest::viewerMayOnlyBrowse()
