@@ -25,6 +25,7 @@ private slots:
     void filters_data();
     void filters();
     void sizeFilterThenNameFilterReplacesIt();
+    void sizeBeyondSixteenBits();
     void nullAndNonIntegerSizes_data();
     void nullAndNonIntegerSizes();
     void hundredThousandDistinctNames();
@@ -194,6 +195,23 @@ void SelectionListsTest::sizeFilterThenNameFilterReplacesIt()
     QCOMPARE(session.counter(), QStringLiteral("1/3"));
     QCOMPARE(WalkNames(session), NamesOf({1, 3, 7}));
     QVERIFY(session.prompts.TakeMessages().empty());
+}
+
+// A size another program wrote beyond the 16 bits this program writes still selects its records.
+void SelectionListsTest::sizeBeyondSixteenBits()
+{
+    const QString path = m_dir.filePath(QStringLiteral("wide-size.mdb"));
+    MakeCatalogue(path, {Record(QStringLiteral("/p/one.jpg"), 60), Record(QStringLiteral("/p/two.jpg"), 100),
+                         Record(QStringLiteral("/p/three.jpg"), 100)});
+    ExecSql(path, QStringLiteral("UPDATE tblImages SET ThumbnailSize=100000 WHERE ID=2"));
+    WindowHarness session;
+    session.open(path);
+
+    session.filter("lstThumbnailSize", QStringLiteral("100000"), "cmdSizeFilter");
+
+    QVERIFY(session.prompts.TakeMessages().empty());
+    QCOMPARE(session.counter(), QStringLiteral("1/1"));
+    QCOMPARE(session.imageName(), QStringLiteral("/p/two.jpg"));
 }
 
 // Sizes written by another program: null lists as an empty entry; an entry that is not a whole

@@ -18,7 +18,7 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 using OptionalName = std::optional<QString>;
-using OptionalSize = std::optional<qint16>;
+using OptionalSize = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptionalName)
 Q_DECLARE_METATYPE(OptionalSize)
 
@@ -94,6 +94,8 @@ void tst_RecordSource::queryText_data()
     QTest::newRow("size") << OptionalName() << OptionalSize(60) << all + " WHERE [ThumbnailSize]=60" << QList<qint64>{9};
     QTest::newRow("negative size") << OptionalName() << OptionalSize(-32768) << all + " WHERE [ThumbnailSize]=-32768"
                                    << QList<qint64>{};
+    QTest::newRow("size beyond 16 bits") << OptionalName() << OptionalSize(100000) << all + " WHERE [ThumbnailSize]=100000"
+                                         << QList<qint64>{};
     QTest::newRow("name and size") << OptionalName("/p/a.jpg") << OptionalSize(100)
                                    << byName + "\"/p/a.jpg\" AND [ThumbnailSize]=100" << QList<qint64>{1};
     QTest::newRow("quoted name and size") << OptionalName("/p/O'Hara.jpg") << OptionalSize(60)
