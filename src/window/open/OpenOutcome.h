@@ -37,7 +37,6 @@ public:
     static OpenOutcome Empty() { return OpenOutcome(Kind::Empty, {}); }
     static OpenOutcome Refused(QString message) { return OpenOutcome(Kind::Refused, std::move(message)); }
 
-    Kind GetKind() const { return m_kind; }
     bool WasRefused() const { return m_kind == Kind::Refused; }
     const QString& Message() const { return m_message; }
 
