@@ -108,12 +108,14 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
 
 OpenOutcome frmDataBase::OpenCatalogue()
 {
-    // The lists' connection is made before anything changes, so that a catalogue that cannot be
-    // opened (it is no catalogue, or is locked, or gone) refuses the opening with the window as it
-    // was, at the cost of one wait.
+    // The lists' connection is made, and the table's records read through it once, before
+    // anything changes: a catalogue that cannot be opened or read (it is no catalogue, or is
+    // locked, damaged or gone) refuses the opening with the window as it was, at the cost of one
+    // wait.
     std::shared_ptr<Database> lists;
     try {
         lists = OpenListsConnection();
+        lists->OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
     } catch (const Error& e) {
         return OpenOutcome::Refused(RefusalNamingCatalogue(e.Description(), vDatabaseName));
     } catch (const std::exception& e) {
