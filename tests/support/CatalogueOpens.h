@@ -1,14 +1,11 @@
 // Counts the connections made to catalogue files: an SQLite VFS laid over the default one, and
-// registered as the default while it lives, that counts each opening of a main database file,
-// apart for the thread that made the counter (the window's) and every other one (the background
-// check of a file). One counter at a time.
+// registered as the default while a counter lives, that counts each opening of a main database
+// file, apart for the thread that made the counter (the window's) and every other one (the
+// background check of a file). One counter at a time.
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <thread>
-
-struct sqlite3_vfs;
 
 namespace lumidex::test {
 
@@ -22,9 +19,10 @@ public:
     int OnThisThread() const { return m_here; }
     int OnOtherThreads() const { return m_elsewhere; }
 
+    // Called by the VFS for each main database file it opens.
+    void Counted();
+
 private:
-    struct Shim;
-    std::unique_ptr<Shim> m_shim;
     std::thread::id m_thread;
     std::atomic<int> m_here = 0;
     std::atomic<int> m_elsewhere = 0;
