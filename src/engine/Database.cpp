@@ -52,6 +52,24 @@ DistinctPage Database::ReadDistinctPage(const QString& column, const std::option
     return page;
 }
 
+std::vector<ThumbnailTile> Database::ReadThumbnails(std::span<const qint64> keys)
+{
+    Store& store = Live(m_store);
+    if (keys.empty())
+        return {};
+    std::vector<Store::TileRow> rows = store.ReadTiles(keys);
+    std::vector<ThumbnailTile> tiles;
+    tiles.reserve(rows.size());
+    for (Store::TileRow& row : rows) {
+        tiles.push_back({row.key, TypedValue(*FindColumn(QStringLiteral("ImageName")), std::move(row.imageName)),
+                         TypedValue(*FindColumn(QStringLiteral("ThumbnailSize")), std::move(row.thumbnailSize)),
+                         TypedValue(*FindColumn(QStringLiteral("ImageWidth")), std::move(row.imageWidth)),
+                         TypedValue(*FindColumn(QStringLiteral("ImageHeight")), std::move(row.imageHeight)),
+                         row.thumbnail.toByteArray(), row.tooLarge});
+    }
+    return tiles;
+}
+
 void Database::Close()
 {
     Live(m_store);

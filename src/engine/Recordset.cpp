@@ -457,6 +457,22 @@ qint32 Recordset::AbsolutePosition() const
     return r.at == Impl::At::Record ? r.index : -1;
 }
 
+void Recordset::SetAbsolutePosition(qint32 position)
+{
+    Impl& r = Impl::Live(d);
+    if (r.distinct || position < 0 || position >= r.Count())
+        NoCurrent();
+    r.MoveTo(Impl::At::Record, position);
+}
+
+std::optional<qint64> Recordset::KeyAt(qint32 position) const
+{
+    const Impl& r = Impl::Live(d);
+    if (r.distinct || position < 0 || position >= r.Count())
+        return std::nullopt;
+    return r.keys[static_cast<std::size_t>(position)];
+}
+
 qint64 Recordset::Key() const
 {
     const Impl& r = Impl::Live(d);

@@ -160,6 +160,8 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void keysAtTheEndsOfTheRange();
+    void keysByPosition();
+    void thumbnailPages();
     void distinctPages_data();
     void distinctPages();
     void findFirst_data();
@@ -645,6 +647,75 @@ void tst_Recordset::keysAtTheEndsOfTheRange()
 // source, in its order and with its types, whatever the page size and whatever the values:
 // quotes and brackets that could end a statement, texts that sort by bytes, NULL (first in a
 // file, last on a server), and in a file values of the wrong kind another program stored.
+// The keys by position without a read, as a list and as a run; a position set directly is the
+// same record that moves would reach.
+void tst_Recordset::keysByPosition()
+{
+    const QString path = NewCatalogue(5);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    QCOMPARE(rs.KeyAt(0), std::optional<qint64>(1));
+    QCOMPARE(rs.KeyAt(4), std::optional<qint64>(5));
+    QCOMPARE(rs.KeyAt(5), std::nullopt);
+    QCOMPARE(rs.KeyAt(-1), std::nullopt);
+    rs.SetAbsolutePosition(3);
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(4));
+    rs.SetAbsolutePosition(1);
+    rs.Delete();
+    QCOMPARE(rs.KeyAt(1), std::optional<qint64>(3));
+    QCOMPARE(rs.KeyAt(3), std::optional<qint64>(5));
+    QCOMPARE(rs.KeyAt(4), std::nullopt);
+    QVERIFY_RAISES(rs.SetAbsolutePosition(4), NoCurrentRecord);
+    QVERIFY_RAISES(rs.SetAbsolutePosition(-1), NoCurrentRecord);
+    rs.SetAbsolutePosition(3);
+    QCOMPARE(rs.AbsolutePosition(), 3);
+    QCOMPARE(rs.FieldValue("ImageName").toString(), PictureName(5));
+    Recordset sizes = db.OpenRecordset("Select DISTINCT ThumbnailSize from tblImages");
+    QCOMPARE(sizes.KeyAt(0), std::nullopt);
+}
+
+// A page of tiles: the keys the catalogue still holds, each once, in ID order, with the fields a
+// tile shows and the stored bytes as they are (also bytes that are no picture); keys another
+// program deleted, keys never used and repeated keys change nothing; a long page is one read.
+void tst_Recordset::thumbnailPages()
+{
+    std::vector<FixtureRecord> records = NumberedRecords(2500, {60, 100});
+    records[1].thumbnailImage = QByteArrayLiteral("not a picture at all");
+    records[3].imageName = QStringLiteral("/pictures/<b>bold</b> %1 \"quoted\" 'single'.jpg");
+    const QString path = MakeCatalogue(NewLocator(), records);
+    Database db = DBEngine().OpenDatabase(path);
+    Raw(path, "DELETE FROM tblImages WHERE ID = 3");
+    const std::vector<qint64> asked{5, 1, 3, 2, 4, 99999, 5, -7};
+    const std::vector<ThumbnailTile> tiles = db.ReadThumbnails(asked);
+    QCOMPARE(tiles.size(), std::size_t(4));
+    const std::vector<FixtureRecord> stored = ReadRecords(path);
+    const std::array<qint64, 4> ids{1, 2, 4, 5};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const ThumbnailTile& tile = tiles[i];
+        const FixtureRecord& record = stored[static_cast<std::size_t>(ids[i]) - (ids[i] > 3 ? 2 : 1)];
+        QCOMPARE(tile.id, ids[i]);
+        QCOMPARE(tile.imageName.toString(), record.imageName);
+        QCOMPARE(tile.imageName.typeId(), QMetaType::QString);
+        QCOMPARE(tile.thumbnailSize, QVariant::fromValue<qint16>(record.thumbnailSize));
+        QCOMPARE(tile.imageWidth, QVariant::fromValue<qint16>(record.imageWidth));
+        QCOMPARE(tile.imageHeight, QVariant::fromValue<qint16>(record.imageHeight));
+        QCOMPARE(tile.thumbnail, record.thumbnailImage);
+        QVERIFY(!tile.tooLarge);
+    }
+    QCOMPARE(tiles[1].thumbnail, QByteArrayLiteral("not a picture at all"));
+
+    std::vector<qint64> many;
+    for (qint64 key = 2500; key >= 1; --key)
+        many.push_back(key);
+    const std::vector<ThumbnailTile> page = db.ReadThumbnails(many);
+    QCOMPARE(page.size(), std::size_t(2499));
+    QCOMPARE(page.front().id, 1);
+    QCOMPARE(page.back().id, 2500);
+    QVERIFY(db.ReadThumbnails({}).empty());
+    Raw(path, "DELETE FROM tblImages");
+    QVERIFY(db.ReadThumbnails(asked).empty());
+}
+
 void tst_Recordset::distinctPages_data()
 {
     QTest::addColumn<QString>("column");

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace lumidex {
@@ -26,6 +27,14 @@ struct DistinctPage {
     bool last = false;             // no values follow
 };
 
+// What a grid of thumbnails shows of one record. Values typed as FieldValue gives them.
+struct ThumbnailTile {
+    qint64 id = 0;
+    QVariant imageName, thumbnailSize, imageWidth, imageHeight;
+    QByteArray thumbnail;   // the stored picture data; empty when there is none to show
+    bool tooLarge = false;  // the stored thumbnail is larger than this program reads
+};
+
 class Database {
 public:
     Database(Database&&) noexcept;
@@ -39,6 +48,10 @@ public:
     // (`after` nullopt) or after the page whose `after` is given; read from the column's index,
     // so that a long list costs only the pages asked for.
     DistinctPage ReadDistinctPage(const QString& column, const std::optional<QVariant>& after, int limit);
+    // The tiles of the records of `keys` (IDs) that the catalogue still holds, in ascending ID
+    // order; a key it no longer holds is simply absent. One statement, one round trip on a
+    // server, however many keys.
+    std::vector<ThumbnailTile> ReadThumbnails(std::span<const qint64> keys);
     void Close();
     // The catalogue as the user knows it: the file's absolute path, or the server address
     // without a password.

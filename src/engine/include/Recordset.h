@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace lumidex {
 
@@ -46,6 +47,12 @@ public:
     qint32 RecordCount() const;
     qint32 AbsolutePosition() const;  // 0-based; -1 without a current record
     qint64 Key() const;               // the current record's ID; NoCurrentRecord without one
+    // Makes the record at 0-based `position` current, as that many moves from the first would;
+    // NoCurrentRecord outside 0..RecordCount()-1.
+    void SetAbsolutePosition(qint32 position);
+    // The ID of the record at 0-based `position` in record-source order, read from the keys held
+    // in memory (no catalogue read); nullopt outside 0..RecordCount()-1 and for DISTINCT.
+    std::optional<qint64> KeyAt(qint32 position) const;
 
     // Values typed by column: ImageName QString; ImageHeight, ImageWidth, ThumbnailSize qint16;
     // ImageDate, ThumbnailDate QDateTime (local time); ThumbnailImage QByteArray; null as an

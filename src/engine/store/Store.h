@@ -107,6 +107,16 @@ public:
     // The whole records of the ascending `keys` that exist, in that order: one statement where a
     // store pays a round trip for each. Texts come as StoredText, exactly as stored.
     virtual std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) = 0;
+    // What a grid of tiles shows of each of `keys` that exists, in ascending key order, in one
+    // statement whatever the number of keys. A thumbnail larger than MaxValueBytes is left where
+    // it is and comes back invalid with `tooLarge` set.
+    struct TileRow {
+        Key key = 0;
+        QVariant imageName, thumbnailSize, imageWidth, imageHeight;  // stored forms
+        QVariant thumbnail;
+        bool tooLarge = false;
+    };
+    virtual std::vector<TileRow> ReadTiles(std::span<const Key> keys) = 0;
 
     // --- writing; only inside a write scope (below) ---
     // Adds a record and its thumbnail; returns the new key, higher than every key before it.

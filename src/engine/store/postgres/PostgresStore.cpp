@@ -56,6 +56,15 @@ std::vector<Key> KeysOf(const Result& result)
     return keys;
 }
 
+// Keys as one int8 array literal, so that a page of them is one bound parameter.
+QString KeyArray(std::span<const Key> keys)
+{
+    QByteArray list = "{";
+    for (const Key key : keys)
+        list += (list.size() > 1 ? "," : "") + QByteArray::number(key);
+    return QString::fromLatin1(list + '}');
+}
+
 QString Capitalized(const QString& text)
 {
     return text.isEmpty() ? text : text.at(0).toUpper() + text.sliced(1);
@@ -254,11 +263,8 @@ QVariant PostgresStore::ReadThumbnail(Key key)
 std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
 {
     Ready();
-    QByteArray list = "{";
-    for (const Key key : keys)
-        list += (list.size() > 1 ? "," : "") + QByteArray::number(key);
     Params params;
-    params.Text(QString::fromLatin1(list + '}')).Int(MaxValueBytes);
+    params.Text(KeyArray(keys)).Int(MaxValueBytes);
     const Result result = m_connection.Exec("SELECT i.\"ID\", " + PlainColumns("i.") + ", " + BoundedThumbnail + " FROM "
                                                 + m_tables.images + " i LEFT JOIN " + m_tables.thumbnails
                                                 + " t ON t.\"ID\" = i.\"ID\" WHERE i.\"ID\" = ANY ($1::bigint[]) ORDER BY i.\"ID\"",
@@ -274,6 +280,25 @@ std::vector<StoredRecord> PostgresStore::ReadRecords(std::span<const Key> keys)
         records.push_back({result.Int(at, 0), WholeValues(row, result.StoredValue(at, PlainColumnCount + 1))});
     }
     return records;
+}
+
+std::vector<Store::TileRow> PostgresStore::ReadTiles(std::span<const Key> keys)
+{
+    Ready();
+    Params params;
+    params.Text(KeyArray(keys)).Int(MaxValueBytes);
+    const Result result = m_connection.Exec("SELECT i.\"ID\", i.\"ImageName\", i.\"ThumbnailSize\", i.\"ImageWidth\", "
+                                            "i.\"ImageHeight\", " + QByteArray(BoundedThumbnail) + " FROM " + m_tables.images
+                                                + " i LEFT JOIN " + m_tables.thumbnails + " t ON t.\"ID\" = i.\"ID\" "
+                                                  "WHERE i.\"ID\" = ANY ($1::bigint[]) ORDER BY i.\"ID\"",
+                                            params, Access::Read, true);
+    std::vector<TileRow> tiles;
+    tiles.reserve(static_cast<std::size_t>(result.Rows()));
+    for (int at = 0; at < result.Rows(); ++at) {
+        tiles.push_back({result.Int(at, 0), result.Value(at, 1), result.Value(at, 2), result.Value(at, 3),
+                         result.Value(at, 4), result.Value(at, 5), result.Bool(at, 6)});
+    }
+    return tiles;
 }
 
 void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& values)

@@ -36,6 +36,7 @@ public:
     std::optional<PlainRow> ReadRow(Key key, bool thumbnailNext) override;
     QVariant ReadThumbnail(Key key) override;
     std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override;
+    std::vector<TileRow> ReadTiles(std::span<const Key> keys) override;
 
     Key Insert(const ColumnValues& values) override;
     // A copy keeps each record's ID; the identity moves past them when the copy is marked complete.

@@ -288,6 +288,32 @@ public:
         return records;
     }
 
+    std::vector<TileRow> ReadTiles(std::span<const Key> keys) override
+    {
+        // The keys go as one bound JSON array, so a page is one statement of any length. A
+        // thumbnail's length is read from its header, so one too large is never loaded.
+        if (!m_readTiles) {
+            m_readTiles = Statement(*m_connection,
+                                    "SELECT i.ID, i.ImageName, i.ThumbnailSize, i.ImageWidth, i.ImageHeight, "
+                                    "CASE WHEN length(t.ThumbnailImage) > ?2 THEN NULL ELSE t.ThumbnailImage END, "
+                                    "coalesce(length(t.ThumbnailImage) > ?2, 0) FROM tblImages i "
+                                    "LEFT JOIN tblThumbnails t ON t.ID = i.ID "
+                                    "WHERE i.ID IN (SELECT value FROM json_each(?1)) ORDER BY i.ID");
+        }
+        QByteArray list = "[";
+        for (const Key key : keys)
+            list += (list.size() > 1 ? "," : "") + QByteArray::number(key);
+        m_readTiles.Bind(1, QVariant(QString::fromLatin1(list + ']')));
+        m_readTiles.Bind(2, static_cast<qint64>(MaxValueBytes));
+        StatementScope scope(m_readTiles);
+        std::vector<TileRow> tiles;
+        while (m_readTiles.Step()) {
+            tiles.push_back({m_readTiles.Int(0), m_readTiles.Value(1), m_readTiles.Value(2), m_readTiles.Value(3),
+                             m_readTiles.Value(4), m_readTiles.Value(5), m_readTiles.Int(6) != 0});
+        }
+        return tiles;
+    }
+
     Key Insert(const ColumnValues& values) override
     {
         if (!m_insertRow)
@@ -562,6 +588,7 @@ private:
     Statement m_readRow;
     Statement m_readThumbnail;
     Statement m_readRecord;
+    Statement m_readTiles;
     Statement m_insertRow;
     Statement m_insertRowWithKey;
     Statement m_insertThumbnail;
