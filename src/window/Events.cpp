@@ -66,6 +66,12 @@ void frmDataBase::WireEvents()
     onMenu(mnuFileOpenServer, &frmDataBase::mnuFileOpenServer_Click);
     onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
     onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
+    onMenu(mnuViewGrid, &frmDataBase::mnuViewGrid_Click);
+}
+
+void frmDataBase::GuardedCall(const std::function<void()>& handler)
+{
+    Guarded(handler);
 }
 
 void frmDataBase::OpenCatalogueAtStart(const QByteArray& argument)

@@ -1,9 +1,11 @@
 // The Qt side of the prompt seam: the file-open dialog, the text prompt and OK-only message boxes.
 #include "Prompts.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace lumidex {
 
@@ -79,6 +81,11 @@ void QtPrompts::MsgBox(QWidget* parent, const QString& text, const QString& capt
     // nor load the images and follow the links it names.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void Prompts::OpenWithDesktop(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace lumidex

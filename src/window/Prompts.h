@@ -27,6 +27,8 @@ public:
                                             const QString& initial) = 0;
     // A message box with an OK button only.
     virtual void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // Opens the file `path` with the desktop's default program for it.
+    virtual void OpenWithDesktop(const QString& path);
 };
 
 class QtPrompts final : public Prompts {

@@ -344,6 +344,12 @@ void frmDataBase::CreateMenu()
     mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));
     mnuFileExie->setShortcut(QKeySequence(ExitKey));
+    QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuView->menuAction()->setObjectName(QStringLiteral("mnuView"));
+    mnuViewGrid = mnuView->addAction(QStringLiteral("Thumbnail &Grid"));
+    mnuViewGrid->setObjectName(QStringLiteral("mnuViewGrid"));
+    mnuViewGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     mnuAbout = menuBar()->addAction(QStringLiteral("About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 }

@@ -31,6 +31,7 @@ class QPlainTextEdit;
 
 namespace lumidex {
 
+class GridWindow;
 class SelectionListModel;
 
 inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
@@ -55,6 +56,17 @@ public:
     // Opens the catalogue named on the command line, as File, Open opens the dialog's answer.
     // `argument` holds the name's bytes as the system passed them.
     void OpenCatalogueAtStart(const QByteArray& argument);
+
+    // The thumbnail grid window, once View, Thumbnail Grid has made it; null before.
+    GridWindow* ThumbnailGrid() const { return m_grid; }
+
+signals:
+    // Emitted where the record source is replaced (OpenImagesRecordset, and Store, which shows
+    // the whole table through the connection it wrote on): the records on show may all have
+    // changed.
+    void recordSourceReplaced();
+    // Emitted when the panel has shown the current record (or blanked it).
+    void recordShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +94,8 @@ private:
     // Runs one event handler to its end; whatever failure reaches it is shown in a message box
     // with the program's title and the window is left where every enabled command works.
     template <typename Handler> void Guarded(Handler&& handler);
+    // The same for handlers wired in other files.
+    void GuardedCall(const std::function<void()>& handler);
 
     // --- open/: Open, leaving, About, and the states a failure falls back to ---
     void mnuFileOpen_Click();
@@ -158,6 +172,15 @@ private:
     void RefillSelectionLists();
     void ShowWholeTableAfterFailedStore();
 
+    // --- grid/: the thumbnail grid window ---
+    void mnuViewGrid_Click();
+    // The grid shows the record source now in force, from its start.
+    void ShowRecordSourceInGrid();
+    // The form follows the tile of 0-based `row` that the person chose, as the navigation
+    // buttons would move to it.
+    void ShowRecordChosenInGrid(int row);
+    void OpenPictureOfGridTile(int row);
+
     // --- maintenance/: delete and compact ---
     void cmdDelete_Click();
     void cmdDeleteAll_Click();
@@ -209,6 +232,8 @@ private:
     QAction* mnuFileOpenServer = nullptr;
     QAction* mnuFileExie = nullptr;
     QAction* mnuAbout = nullptr;
+    QAction* mnuViewGrid = nullptr;
+    GridWindow* m_grid = nullptr;  // a top-level window of its own, owned as a child
 
     // Connection state.
     std::unique_ptr<DBEngine> m_engine;  // created on first use, kept until the window goes

@@ -34,6 +34,17 @@
 //   locale NAME                       the default locale from now on (e.g. de_DE)
 //   count-records PATH                prints `records N`, read from the file (or the server)
 //                                     without the engine
+// The thumbnail grid (View, Thumbnail Grid):
+//   grid-open                the menu item, then the grid window set to 640 x 480 with tiles of
+//                            100 pixels, so that what it shows does not depend on a saved size
+//   grid-select N            choose the tile of 0-based row N, as a click does
+//   grid-key SEQUENCE        send keys to the grid's list (Right, PgDown, End, Return, letters)
+//   grid-meanwhile delete N  another program deletes the record of 0-based row N of the whole
+//                            table (ID order), unseen by the window: the grid finds it gone
+//   grid-meanwhile spoil N   another program stores bytes that are no picture as its thumbnail
+//   show grid                grid caption="..." selected=N tiles=N first=["name",...]
+//       the first visible tiles' file names in order, up to 8; "-" for a record the catalogue
+//       lost and "?" for a tile whose bytes are no picture, before its name
 //
 // Output, one line each; every text double-quoted with the same escapes as the input, and the
 // run's temporary folder written as $TMP (once it is used, the run's catalogue as $CATALOGUE)
@@ -64,10 +75,12 @@
 #include "ScriptedPrompts.h"
 #include "TestServer.h"
 #include "frmDataBase.h"
+#include "grid/GridWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +91,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +155,14 @@ private:
     void Remove(const QStringList& a);
     void Locale(const QStringList& a);
     void CountRecords(const QStringList& a);
+    void GridOpen(const QStringList& a);
+    void GridSelect(const QStringList& a);
+    void GridKey(const QStringList& a);
+    void GridMeanwhile(const QStringList& a);
+    GridWindow& Grid() const;
+    // Waits until the grid has read every page its visible tiles asked for.
+    void SettleGrid() const;
+    QString ShowGrid();
 
     QString ShowControl(const QString& name) const;
     // Prints a line with the run's temporary folder written back as $TMP, so that expected
@@ -203,6 +225,10 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("remove"), {&Driver::Remove, {1, 1}}},
         {QStringLiteral("locale"), {&Driver::Locale, {1, 1}}},
         {QStringLiteral("count-records"), {&Driver::CountRecords, {1, 1}}},
+        {QStringLiteral("grid-open"), {&Driver::GridOpen, {0, 0}}},
+        {QStringLiteral("grid-select"), {&Driver::GridSelect, {1, 1}}},
+        {QStringLiteral("grid-key"), {&Driver::GridKey, {1, 1}}},
+        {QStringLiteral("grid-meanwhile"), {&Driver::GridMeanwhile, {2, 2}}},
     };
     return steps;
 }
@@ -444,6 +470,8 @@ void Driver::Show(const QStringList& a)
         Print(QStringLiteral("focus name=") + Quoted(FocusName(m_window)));
     else if (name == m_window.objectName())
         Print(name + QStringLiteral(" caption=") + Quoted(m_window.windowTitle()));
+    else if (name == QLatin1String("grid"))
+        Print(ShowGrid());
     else
         Print(ShowControl(name));
 }
@@ -627,6 +655,115 @@ void Driver::CountRecords(const QStringList& a)
     Print(QStringLiteral("records %1").arg(sqlite3_column_int64(count.get(), 0)));
 }
 
+GridWindow& Driver::Grid() const
+{
+    GridWindow* grid = m_window.ThumbnailGrid();
+    if (!grid || !grid->isVisible())
+        Fail(QStringLiteral("the thumbnail grid is not open"));
+    return *grid;
+}
+
+void Driver::GridOpen(const QStringList&)
+{
+    Click({QStringLiteral("mnuViewGrid")});
+    GridWindow& grid = Grid();
+    grid.resize(640, 480);
+    grid.SetTileSize(100);
+    QCoreApplication::processEvents();
+    SettleGrid();
+}
+
+void Driver::SettleGrid() const
+{
+    GridWindow& grid = Grid();
+    QListView& view = grid.View();
+    const QDeadlineTimer deadline(10000);
+    do {
+        // Asking for the visible rows' state asks for their pages, as painting them would.
+        view.doItemsLayout();
+        for (int row = 0; row < grid.Model().rowCount(); ++row) {
+            const QModelIndex index = grid.Model().index(row);
+            if (!view.viewport()->rect().intersects(view.visualRect(index)))
+                continue;
+            index.data(GridModel::StateRole);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (!grid.Model().Idle() && !deadline.hasExpired());
+    if (!grid.Model().Idle())
+        Fail(QStringLiteral("the thumbnail grid read no tiles"));
+}
+
+void Driver::GridSelect(const QStringList& a)
+{
+    GridWindow& grid = Grid();
+    const int row = Number(a[0], "row");
+    if (row < 0 || row >= grid.Model().rowCount())
+        Fail(QStringLiteral("no tile %1").arg(row));
+    QListView& view = grid.View();
+    view.scrollTo(grid.Model().index(row));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(grid.Model().index(row)).center());
+}
+
+void Driver::GridKey(const QStringList& a)
+{
+    const QKeySequence sequence(a[0]);
+    if (sequence.isEmpty())
+        Fail(QStringLiteral("unknown key sequence '%1'").arg(a[0]));
+    QListView& view = Grid().View();
+    for (int i = 0; i < sequence.count(); ++i) {
+        SettleGrid();
+        QTest::keyClick(&view, sequence[i].key(), sequence[i].keyboardModifiers());
+    }
+}
+
+void Driver::GridMeanwhile(const QStringList& a)
+{
+    const QString row = QString::number(Number(a[1], "row"));
+    QString sql;
+    if (a[0] == QLatin1String("delete"))
+        sql = QStringLiteral("DELETE FROM tblImages WHERE ID = (SELECT ID FROM tblImages ORDER BY ID LIMIT 1 OFFSET %1)");
+    else if (a[0] == QLatin1String("spoil"))
+        sql = QStringLiteral("UPDATE tblThumbnails SET ThumbnailImage = CAST('no picture here' AS BLOB) WHERE ID = "
+                             "(SELECT ID FROM tblImages ORDER BY ID LIMIT 1 OFFSET %1)");
+    else
+        Fail(QStringLiteral("grid-meanwhile takes delete or spoil, not '%1'").arg(a[0]));
+    sql = sql.arg(row);
+    if (OnServer(Catalogue())) {
+        static const QRegularExpression names(QStringLiteral("\\b(tblImages|tblThumbnails|ThumbnailImage|ID)\\b"));
+        sql.replace(names, QStringLiteral("\"\\1\"")).replace(QStringLiteral("AS BLOB"), QStringLiteral("AS bytea"));
+        if (const QString failure = m_server->Sql(sql); !failure.isEmpty())
+            Fail(failure);
+        return;
+    }
+    const RawDb db = OpenRaw(Catalogue(), SQLITE_OPEN_READWRITE);
+    const RawStmt change = PrepareRaw(db.get(), sql.toUtf8().constData(), Catalogue());
+    if (sqlite3_step(change.get()) != SQLITE_DONE)
+        Fail(QStringLiteral("another program could not change '%1'").arg(Catalogue()));
+}
+
+QString Driver::ShowGrid()
+{
+    SettleGrid();
+    GridWindow& grid = Grid();
+    QListView& view = grid.View();
+    QStringList names;
+    for (int row = 0; row < grid.Model().rowCount() && names.size() < 8; ++row) {
+        const QModelIndex index = grid.Model().index(row);
+        if (!view.viewport()->rect().intersects(view.visualRect(index)))
+            continue;
+        const auto state = GridModel::TileState(index.data(GridModel::StateRole).toInt());
+        const QString name = index.data(Qt::DisplayRole).toString();
+        names += state == GridModel::TileState::Missing ? QStringLiteral("-")
+                 : state == GridModel::TileState::NoPicture ? Quoted(QStringLiteral("?") + name)
+                                                             : Quoted(name);
+    }
+    const QModelIndex current = view.currentIndex();
+    return QStringLiteral("grid caption=%1 selected=%2 tiles=%3 first=[%4]")
+        .arg(Quoted(grid.windowTitle()), QString::number(current.isValid() && view.selectionModel()->isSelected(current) ? current.row() : -1),
+             QString::number(grid.Model().rowCount()), names.join(u','));
+}
+
 struct Script {
     QStringList steps;
     std::optional<QStringList> expected;  // only with --check
@@ -674,6 +811,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings (the grid's size and place) of this run alone: none read from or left behind.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;

@@ -43,6 +43,9 @@ public:
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& initial) override;
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
+    // Records the file instead of opening it.
+    void OpenWithDesktop(const QString& path) override { m_opened.push_back(path); }
+    const std::vector<QString>& FilesOpened() const { return m_opened; }
 
     std::vector<ShownMessage> TakeMessages();
     const std::vector<DialogShown>& Dialogs() const { return m_dialogs; }
@@ -61,6 +64,7 @@ private:
     std::deque<std::optional<QString>> m_promptAnswers;
     std::vector<PromptShown> m_prompts;
     bool m_unexpectedPrompt = false;
+    std::vector<QString> m_opened;
 };
 
 } // namespace lumidex::test

@@ -63,6 +63,7 @@ void frmDataBase::ShowDatabaseInfo()
     }
     lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
     lblMessage->setText(DatabaseSizeText());
+    emit recordShown();
 }
 
 void frmDataBase::ClearDatabaseInfo()
@@ -75,6 +76,7 @@ void frmDataBase::ClearDatabaseInfo()
     }
     lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
     lblMessage->setText(DatabaseSizeText());
+    emit recordShown();
 }
 
 } // namespace lumidex

@@ -35,6 +35,7 @@ Refusal frmDataBase::OpenImagesRecordset(const QString& query)
         rsImages->MoveFirst();
         lCurrentRecord = rsImages->RecordCount() > 0 ? rsImages->AbsolutePosition() + 1 : 0;
         lblMessage->setText(DatabaseSizeText());
+        emit recordSourceReplaced();
     } catch (const Error& error) {
         if (error.Number() != EngineErrorNumber::NoCurrentRecord)
             return error;
@@ -43,6 +44,7 @@ Refusal frmDataBase::OpenImagesRecordset(const QString& query)
         lblCurrentTotalRecords->setText(RecordCounterText(lCurrentRecord, lTotalRecords));
         for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious, cmdMoveNext, cmdMoveLast, cmdDelete, cmdDeleteAll})
             button->setEnabled(false);
+        emit recordSourceReplaced();
     }
     return std::nullopt;
 }

@@ -106,6 +106,7 @@ void frmDataBase::cmdStore_Click()
         wsImages = Engine().Workspaces(0);
         dbImages = std::move(catalogue);
         rsImages = std::move(whole);
+        emit recordSourceReplaced();
         lblMessage->setText(DatabaseSizeText());
         timer.Step("open whole table");
         ShowStoredRecord();

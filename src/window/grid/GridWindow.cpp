@@ -1,0 +1,145 @@
+#include "grid/GridWindow.h"
+
+#include "grid/TileDelegate.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QSettings>
+#include <QShortcut>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace lumidex {
+namespace {
+
+constexpr auto Organisation = "Korvane";
+constexpr auto Application = "lumidex";
+
+constexpr int ZoomStep = 16;
+
+} // namespace
+
+GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmThumbnailGrid"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_model = new GridModel(this);
+    m_delegate = new TileDelegate(this);
+
+    m_view = new QListView(this);
+    m_view->setObjectName(QStringLiteral("lstThumbnailGrid"));
+    m_view->setAccessibleName(QStringLiteral("Thumbnails"));
+    m_view->setViewMode(QListView::IconMode);
+    m_view->setMovement(QListView::Static);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->setUniformItemSizes(true);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionRectVisible(false);
+    m_view->setDragEnabled(false);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setModel(m_model);
+
+    m_zoom = new QSlider(Qt::Horizontal, this);
+    m_zoom->setObjectName(QStringLiteral("sldTileSize"));
+    m_zoom->setAccessibleName(QStringLiteral("Tile size"));
+    m_zoom->setRange(SmallestTile, LargestTile);
+    auto* zoomLabel = new QLabel(QStringLiteral("&Tile size:"), this);
+    zoomLabel->setBuddy(m_zoom);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(zoomLabel);
+    bar->addWidget(m_zoom, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(bar);
+
+    const QSettings settings(QString::fromLatin1(Organisation), QString::fromLatin1(Application));
+    SetTileSize(settings.value(QStringLiteral("grid/tileSize"), 128).toInt());
+    if (!restoreGeometry(settings.value(QStringLiteral("grid/geometry")).toByteArray()))
+        resize(720, 540);
+
+    connect(m_zoom, &QSlider::valueChanged, this, &GridWindow::SetTileSize);
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { SetTileSize(TileSize() + ZoomStep); });
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+            [this] { SetTileSize(TileSize() - ZoomStep); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!m_selecting && current.isValid())
+            emit rowChosen(current.row());
+    });
+    connect(m_view, &QListView::activated, this, [this](const QModelIndex& index) { emit rowOpened(index.row()); });
+    // The model resets when the records on show change; the selection model's current index
+    // then goes, and the form says again which record it shows.
+}
+
+int GridWindow::LongestSide() const
+{
+    return static_cast<int>(std::ceil(LargestTile * devicePixelRatioF()));
+}
+
+void GridWindow::ShowSource(GridModel::Source source, const QString& catalogue)
+{
+    setWindowTitle(catalogue.isEmpty() ? QStringLiteral("Thumbnail Grid")
+                                       : QStringLiteral("Thumbnail Grid - %1").arg(catalogue));
+    m_source = source;
+    const bool selecting = std::exchange(m_selecting, true);
+    if (source.count)
+        m_model->SetSource(std::move(source), LongestSide());
+    else
+        m_model->Clear();
+    m_selecting = selecting;
+}
+
+void GridWindow::SelectRow(int row)
+{
+    const bool selecting = std::exchange(m_selecting, true);
+    m_model->FollowCount();
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_view->selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_model->index(row);
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_view->scrollTo(index);
+    }
+    m_selecting = selecting;
+}
+
+void GridWindow::SetTileSize(int pixels)
+{
+    pixels = std::clamp(pixels, SmallestTile, LargestTile);
+    if (m_zoom->value() != pixels)
+        m_zoom->setValue(pixels);
+    if (m_delegate->TileSize() == pixels && m_view->gridSize().isValid())
+        return;
+    m_delegate->SetTileSize(pixels);
+    m_view->setGridSize(m_delegate->CellSize(m_view->fontMetrics()));
+    if (const QModelIndex current = m_view->currentIndex(); current.isValid())
+        m_view->scrollTo(current);
+}
+
+int GridWindow::TileSize() const
+{
+    return m_delegate->TileSize();
+}
+
+void GridWindow::SaveSettings() const
+{
+    QSettings settings(QString::fromLatin1(Organisation), QString::fromLatin1(Application));
+    settings.setValue(QStringLiteral("grid/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("grid/tileSize"), TileSize());
+}
+
+void GridWindow::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    // Its connection and cache go with it; opening it again reads the tiles afresh.
+    m_model->Clear();
+    m_source = {};
+    event->accept();
+}
+
+} // namespace lumidex
