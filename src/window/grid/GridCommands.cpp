@@ -3,6 +3,7 @@
 // moves the form as the navigation buttons would, and Enter opens the picture file itself.
 #include "frmDataBase.h"
 
+#include "EngineError.h"
 #include "grid/GridWindow.h"
 
 #include <QFileInfo>
@@ -64,20 +65,31 @@ void frmDataBase::ShowRecordChosenInGrid(int row)
 {
     if (!rsImages || row < 0 || row >= lTotalRecords || row == lCurrentRecord - 1)
         return;
-    try {
-        MoveAndShow([this, row] {
-            lCurrentRecord = row + 1;
-            rsImages->SetAbsolutePosition(row);
-            for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious})
-                button->setEnabled(lCurrentRecord > 1);
-            for (QPushButton* button : {cmdMoveNext, cmdMoveLast})
-                button->setEnabled(lCurrentRecord < lTotalRecords);
-        });
-    } catch (const Error&) {
-        // The form stayed on the record it showed; so does the grid.
-        m_grid->SelectRow(lCurrentRecord - 1);
-        throw;
+    // A record another program deleted, whose tile was not read yet, is skipped in the direction
+    // the person moved, as its tile will show nothing; a page of them at most, then the form
+    // stays where it was.
+    const int step = row > lCurrentRecord - 1 ? 1 : -1;
+    for (int tries = 0; tries < GridModel::PageSize && row >= 0 && row < lTotalRecords; ++tries, row += step) {
+        try {
+            MoveAndShow([this, row] {
+                lCurrentRecord = row + 1;
+                rsImages->SetAbsolutePosition(row);
+                for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious})
+                    button->setEnabled(lCurrentRecord > 1);
+                for (QPushButton* button : {cmdMoveNext, cmdMoveLast})
+                    button->setEnabled(lCurrentRecord < lTotalRecords);
+            });
+            return;
+        } catch (const Error& error) {
+            if (error.Number() != EngineErrorNumber::RecordDeleted) {
+                // The form stayed on the record it showed; so does the grid.
+                m_grid->SelectRow(lCurrentRecord - 1);
+                throw;
+            }
+            m_grid->Model().MarkMissing(row);
+        }
     }
+    m_grid->SelectRow(lCurrentRecord - 1);
 }
 
 void frmDataBase::OpenPictureOfGridTile(int row)

@@ -150,6 +150,17 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void GridModel::MarkMissing(int row)
+{
+    const std::optional<qint64> key = m_source.keyAt ? m_source.keyAt(row) : std::nullopt;
+    if (!key)
+        return;
+    LoadedTile gone;
+    gone.key = *key;
+    m_cache.insert(*key, new Tile{gone, QString()}, CostOf(gone));
+    emit dataChanged(index(row), index(row));
+}
+
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())

@@ -47,6 +47,8 @@ public:
     // After the record source changed in place (a record deleted): starts afresh when the count
     // changed.
     void FollowCount();
+    // The record of `row` turned out gone before its tile was read: it shows nothing from now on.
+    void MarkMissing(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
