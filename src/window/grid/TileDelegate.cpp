@@ -27,17 +27,24 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const auto state = GridModel::TileState(index.data(GridModel::StateRole).toInt());
     if (state == GridModel::TileState::Missing)
         return;
-    QStyleOptionViewItem panel = option;
-    panel.text.clear();
-    panel.icon = {};
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+    // The tile of the form's record stands out also while the grid's window is not the active
+    // one: it is the record the form shows.
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = option.palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    }
 
     const QRect cell = option.rect;
     const QRect square(cell.left() + (cell.width() - m_tileSize) / 2, cell.top() + Margin, m_tileSize, m_tileSize);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QColor text = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor text = option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
     if (state == GridModel::TileState::Shown) {
         const QImage image = index.data(GridModel::ImageRole).value<QImage>();
         // Drawn straight into device pixels from a picture decoded for them, so that a scale
