@@ -3,8 +3,9 @@
 the accessibility bus (AT-SPI) and the keyboard only, on a virtual X screen with a private
 session bus. It opens a catalogue through the real file dialog by typing its name, moves Next
 and Last, reads the counter and the fields by their accessible names, filters by size, chooses
-a picture and stores it with the keyboard alone, reads the new counter, opens About and closes
-it, and leaves with Ctrl+X; then checks on disk that the thumbnail was stored.
+a picture and stores it with the keyboard alone, reads the new counter, opens the thumbnail grid
+with Ctrl+G, reads its tiles and chooses one (the form's counter follows), closes it with Ctrl+W,
+opens About and closes it, and leaves with Ctrl+X; then checks on disk that the thumbnail was stored.
 
 Usage: atspi_walk.py BUILD_DIR
 (It runs itself again with --inside BUILD_DIR WORK_DIR on the session it made.)
@@ -377,6 +378,8 @@ class Walk:
         assert self.field("Image Name:") == self.new_picture, self.field("Image Name:")
         assert self.field("Thumbnail Size:") == "150", self.field("Thumbnail Size:")
 
+        self.walk_the_grid(self.records())
+
         # About, whose box blocks the call that opened it: a short timeout, then Return closes it.
         self.Atspi.set_timeout(500, -1)
         try:
@@ -391,11 +394,14 @@ class Walk:
         self.until(lambda: self.top_level("About:") is None, "the About box to close")
         self.focus_window()
         # About has no access key, and F is also First's: Alt alone takes the keyboard to the
-        # menu bar, on File; Right moves to About.
+        # menu bar, on File; Right twice moves past View to About.
         self.until(lambda: self.focused_name() is not None, "the focus back in the window")
         self.Atspi.generate_keyboard_event(self.x11.keycode(self.ALT), None, self.Atspi.KeySynthType.PRESSRELEASE)
         self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="File"), p.STATE_FOCUSED),
                    "the keyboard on the menu bar")
+        self.key(self.RIGHT)
+        self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="View"), p.STATE_FOCUSED),
+                   "the keyboard on View")
         self.key(self.RIGHT)
         self.key(self.RETURN)
         self.until(lambda: self.top_level("About:"), "the About box from the keyboard")
@@ -412,6 +418,35 @@ class Walk:
         assert len(after) == 5, after
         newest = {key.lower(): value for key, value in after[-1].items()}
         assert newest["imagename"] == self.new_picture and newest["thumbnailsize"] == 150, newest
+
+    def walk_the_grid(self, stored):
+        """View, Thumbnail Grid by its key: one list item per tile, named by the file name and
+        described with the size class and pixel size; a tile chosen from outside becomes the
+        form's record, as the counter says."""
+        p = self.pyatspi
+        self.key(ord("g"), self.CONTROL)
+        grid = self.until(lambda: next((child for child in self.fresh(self.app) if child is not None
+                                        and child.name.startswith("Thumbnail Grid - ")), None), "the grid window")
+        assert grid.name == "Thumbnail Grid - " + self.catalogue, grid.name
+        tiles = self.find(p.ROLE_LIST, name="Thumbnails", root=grid)
+        self.until(lambda: self.fresh(tiles).childCount == len(stored), f"{len(stored)} tiles")
+        second = {key.lower(): value for key, value in stored[1].items()}
+
+        def tile(index):
+            return self.fresh(self.fresh(tiles).getChildAtIndex(index))
+        self.until(lambda: tile(1).name == os.path.basename(second["imagename"]),
+                   f"the second tile named {os.path.basename(second['imagename'])}")
+        wanted = f"size {second['thumbnailsize']}, {second['imagewidth']} x {second['imageheight']} pixels"
+        assert tile(1).description.startswith(wanted), (tile(1).description, wanted)
+        tile(1).queryAction().doAction(0)  # its one action, Toggle: selects it
+        self.expect_counter(f"2/{len(stored)}")
+        self.expect_record_shown(stored[1])
+        self.until(lambda: self.x11.focus(grid.name), "the grid window to take the focus")
+        self.key(ord("w"), self.CONTROL)
+        self.until(lambda: self.top_level(grid.name) is None
+                   or not self.has_state(self.top_level(grid.name), p.STATE_VISIBLE), "the grid window to close")
+        self.focus_window()
+        self.expect_counter(f"2/{len(stored)}")
 
     def run_with_name_that_is_not_text(self):
         """lumidex started on a name whose bytes are not UTF-8 (beside a catalogue that the

@@ -67,9 +67,11 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { SetTileSize(TileSize() + ZoomStep); });
     connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
             [this] { SetTileSize(TileSize() - ZoomStep); });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!m_selecting && current.isValid())
-            emit rowChosen(current.row());
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+    // A click, a key, a keyboard search or assistive technology's toggle selects the tile.
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        if (!m_selecting && !selected.indexes().isEmpty())
+            emit rowChosen(selected.indexes().front().row());
     });
     connect(m_view, &QListView::activated, this, [this](const QModelIndex& index) { emit rowOpened(index.row()); });
     // The model resets when the records on show change; the selection model's current index
