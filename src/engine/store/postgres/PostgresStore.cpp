@@ -183,8 +183,14 @@ Store::DistinctSlice PostgresStore::DistinctAfter(const ColumnDef& column, const
         params.Stored(*from);
         where += " AND " + name + " > $1";
     }
-    const Result result = m_connection.Exec("SELECT DISTINCT " + name + " FROM " + m_tables.images + where + " ORDER BY 1 LIMIT "
-                                                + QByteArray::number(limit),
+    // Each next value is one probe of the column's index, from the last one on (the server has
+    // no skip scan of its own): a few sizes among a million records cost a few probes, where a
+    // DISTINCT would read the whole index to find them.
+    const QByteArray next = "(SELECT " + name + " FROM " + m_tables.images + " WHERE " + name + " > s.v ORDER BY 1 LIMIT 1)";
+    const Result result = m_connection.Exec("WITH RECURSIVE s(v, n) AS ((SELECT " + name + ", 1 FROM " + m_tables.images + where
+                                                + " ORDER BY 1 LIMIT 1) UNION ALL SELECT " + next + ", s.n + 1 FROM s "
+                                                  "WHERE s.v IS NOT NULL AND s.n < " + QByteArray::number(limit)
+                                                + ") SELECT v FROM s WHERE v IS NOT NULL",
                                             params, Access::Read, true);
     DistinctSlice slice;
     for (int row = 0; row < result.Rows(); ++row)
