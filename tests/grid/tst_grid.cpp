@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
@@ -77,6 +78,7 @@ private slots:
     void remembersPlaceAndTileSize();
     void tilesAsAssistiveTechnologyReadsThem();
     void anotherProgramChangesTheCatalogueWhileScrolling();
+    void frozenServerHoldsUpNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -202,6 +204,43 @@ void GridTest::anotherProgramChangesTheCatalogueWhileScrolling()
     QCOMPARE(grid.Model().rowCount(), 1500);  // the record source as opened, until it is opened anew
     session.click("cmdMoveFirst");
     QCOMPARE(session.control<QLabel>("lblCurrentTotalRecords")->text(), QStringLiteral("1/1500"));
+}
+
+// The grid reads on its own connection and thread: with the server frozen (every process of it
+// stopped, as a hung host looks), scrolling to tiles not read yet and closing the grid window
+// still return at once, long before the server's time limit, and nothing is asked of the person.
+// (Choosing a tile would move the form, which reads its record as the navigation buttons do.)
+void GridTest::frozenServerHoldsUpNothing()
+{
+    if (!TestStoreIsServer())
+        QSKIP("a frozen server is a server's");
+    qputenv("LUMIDEX_SERVER_TIMEOUT", "60");
+    OwnServer server;
+    QVERIFY(server.Started());
+    const QString catalogue = server.CatalogueUri(QStringLiteral("frozen"));
+    QVERIFY(!catalogue.isEmpty());
+    MakeCatalogue(catalogue, NumberedRecords(600));
+    WindowHarness session;
+    session.open(catalogue);
+    GridWindow& grid = OpenGrid(session);
+    QVERIFY(Settle(grid));
+    ServerFreeze freeze(server);
+    QVERIFY(freeze.Freeze());
+    QElapsedTimer clock;
+    clock.start();
+    grid.View().scrollToBottom();
+    QTest::qWait(300);
+    const QModelIndex last = grid.Model().index(grid.Model().rowCount() - 1);
+    QCOMPARE(GridModel::TileState(last.data(GridModel::StateRole).toInt()), GridModel::TileState::Loading);
+    grid.close();
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(session.prompts.TakeMessages().empty());
+    freeze.Thaw();
+    OpenGrid(session);
+    grid.View().scrollToBottom();
+    QVERIFY(Settle(grid));
+    QCOMPARE(GridModel::TileState(last.data(GridModel::StateRole).toInt()), GridModel::TileState::Shown);
+    qunsetenv("LUMIDEX_SERVER_TIMEOUT");
 }
 
 QTEST_MAIN(GridTest)

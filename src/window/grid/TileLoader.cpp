@@ -39,59 +39,71 @@ std::vector<LoadedTile> ReadTilePage(Database& database, const std::vector<qint6
 }
 
 TileLoader::TileLoader(QString locator, int longestSide, Deliver deliver)
-    : m_locator(std::move(locator)), m_longestSide(longestSide), m_deliver(std::move(deliver)),
-      m_thread([this](const std::stop_token& stop) { Run(stop); })
+    : m_locator(std::move(locator)), m_longestSide(longestSide), m_shared(std::make_shared<Shared>())
 {
+    m_shared->deliver = std::move(deliver);
+    std::thread(&TileLoader::Run, m_shared, m_locator, m_longestSide).detach();
 }
 
 TileLoader::~TileLoader()
 {
-    m_thread.request_stop();
-    m_wake.notify_all();
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->deliver = nullptr;
+        m_shared->waiting.clear();
+    }
+    m_shared->wake.notify_all();
 }
 
 void TileLoader::Request(TileRequest request)
 {
     std::vector<TileRequest> dropped;
+    Deliver deliver;
     {
-        const std::lock_guard lock(m_mutex);
-        m_waiting.push_back(std::move(request));
-        while (m_waiting.size() > MaxWaiting) {
-            dropped.push_back(std::move(m_waiting.front()));
-            m_waiting.pop_front();
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->waiting.push_back(std::move(request));
+        while (m_shared->waiting.size() > MaxWaiting) {
+            dropped.push_back(std::move(m_shared->waiting.front()));
+            m_shared->waiting.pop_front();
         }
+        deliver = m_shared->deliver;
     }
-    m_wake.notify_one();
+    m_shared->wake.notify_one();
     for (TileRequest& old : dropped)
-        m_deliver(LoadedPage{std::move(old), false, {}});
+        deliver(LoadedPage{std::move(old), false, {}});
 }
 
-void TileLoader::Run(const std::stop_token& stop)
+void TileLoader::Run(const std::shared_ptr<Shared>& shared, const QString& locator, int longestSide)
 {
     std::optional<DBEngine> engine;
     std::optional<Database> database;
     while (true) {
         TileRequest request;
         {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return !m_waiting.empty(); }))
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return !shared->waiting.empty() || !shared->deliver; });
+            if (!shared->deliver)
                 return;
-            request = std::move(m_waiting.back());
-            m_waiting.pop_back();
+            request = std::move(shared->waiting.back());
+            shared->waiting.pop_back();
         }
         LoadedPage page{std::move(request), false, {}};
         try {
             if (!database) {
                 engine.emplace();
-                database = engine->OpenDatabase(m_locator);
+                database = engine->OpenDatabase(locator);
             }
-            page.tiles = ReadTilePage(*database, page.request.keys, m_longestSide);
+            page.tiles = ReadTilePage(*database, page.request.keys, longestSide);
             page.read = true;
         } catch (const std::exception&) {
             // A catalogue gone or busy shows nothing for these tiles; the next page opens it anew.
             database.reset();
         }
-        m_deliver(std::move(page));
+        // Under the lock, so that the loader cannot go while its owner is told.
+        const std::lock_guard lock(shared->mutex);
+        if (!shared->deliver)
+            return;
+        shared->deliver(std::move(page));
     }
 }
 

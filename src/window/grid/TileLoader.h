@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,11 +43,13 @@ struct LoadedPage {
 
 class TileLoader {
 public:
-    // `deliver` runs on the loader's thread, once for every request.
+    // `deliver` runs on the loader's thread, once for every request, until the loader is gone.
     using Deliver = std::function<void(LoadedPage)>;
     TileLoader(QString locator, int longestSide, Deliver deliver);
     TileLoader(const TileLoader&) = delete;
     TileLoader& operator=(const TileLoader&) = delete;
+    // Returns at once, also while a read waits on a server that does not answer: the thread
+    // finishes that read on its own, delivers nothing more and closes its connection.
     ~TileLoader();
 
     void Request(TileRequest request);
@@ -56,15 +59,18 @@ public:
     static constexpr std::size_t MaxWaiting = 8;
 
 private:
-    void Run(const std::stop_token& stop);
+    // What the thread shares with the loader; it outlives the loader while a read is under way.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<TileRequest> waiting;  // newest last
+        Deliver deliver;                  // empty once the loader is gone
+    };
+    static void Run(const std::shared_ptr<Shared>& shared, const QString& locator, int longestSide);
 
     const QString m_locator;
     const int m_longestSide;
-    const Deliver m_deliver;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<TileRequest> m_waiting;  // newest last
-    std::jthread m_thread;  // last, so that it starts after what it uses and stops before it goes
+    const std::shared_ptr<Shared> m_shared;
 };
 
 // The tiles of one page as read from `database`, decoded to fit `longestSide`.
