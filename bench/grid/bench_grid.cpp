@@ -31,17 +31,6 @@ namespace {
 constexpr int PagedTiles = 2000;
 constexpr int KeyRepeatMs = 33;  // a held key repeats about 30 times a second
 
-double PeakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 double Percentile(std::vector<double> values, double share)
 {
     if (values.empty())

@@ -35,17 +35,6 @@ double Max(const std::vector<double>& values)
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-double PeakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 void Report(const char* what, double ours, double bare, const char* goal)
 {
     std::printf("  %-40s %10.3f ms   bare %10.3f ms   ratio %6.2f   goal %s\n", what, ours, bare, bare > 0 ? ours / bare : 0.0, goal);
