@@ -251,7 +251,9 @@ void WindowLayoutTest::menu_data()
     QTest::newRow("mnuFileOpenServer") << "mnuFile" << 1 << "Open &Server Catalogue..." << QKeySequence();
     QTest::newRow("mnuFileSep") << "mnuFile" << 2 << "" << QKeySequence();
     QTest::newRow("mnuFileExie") << "mnuFile" << 3 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
-    QTest::newRow("mnuAbout") << "menu bar" << 1 << "About" << QKeySequence();
+    QTest::newRow("mnuView") << "menu bar" << 1 << "&View" << QKeySequence();
+    QTest::newRow("mnuViewGrid") << "mnuView" << 0 << "Thumbnail &Grid" << QKeySequence(Qt::CTRL | Qt::Key_G);
+    QTest::newRow("mnuAbout") << "menu bar" << 2 << "About" << QKeySequence();
 }
 
 void WindowLayoutTest::menu()
@@ -273,8 +275,8 @@ void WindowLayoutTest::menu()
     QVERIFY(action->isEnabled());
     QVERIFY(action->isVisible());
     QCOMPARE(action->isSeparator(), name == QLatin1String("mnuFileSep"));
-    // File opens a drop-down; About runs its command straight from the menu bar.
-    QCOMPARE(action->menu() != nullptr, name == QLatin1String("mnuFile"));
+    // File and View open a drop-down; About runs its command straight from the menu bar.
+    QCOMPARE(action->menu() != nullptr, name == QLatin1String("mnuFile") || name == QLatin1String("mnuView"));
 }
 
 void WindowLayoutTest::windowIsFixedWithCaptionAndIcon()
