@@ -1,3 +1,5 @@
+// The grid window: its list view in icon mode, the zoom slider and keys, its saved place and
+// tile size, and the signals by which the form follows the person's choice of a tile.
 #include "grid/GridWindow.h"
 
 #include "grid/TileDelegate.h"
@@ -62,6 +64,11 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     if (!restoreGeometry(settings.value(QStringLiteral("grid/geometry")).toByteArray()))
         resize(720, 540);
 
+    Wire();
+}
+
+void GridWindow::Wire()
+{
     connect(m_zoom, &QSlider::valueChanged, this, &GridWindow::SetTileSize);
     for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { SetTileSize(TileSize() + ZoomStep); });
@@ -74,8 +81,6 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             emit rowChosen(selected.indexes().front().row());
     });
     connect(m_view, &QListView::activated, this, [this](const QModelIndex& index) { emit rowOpened(index.row()); });
-    // The model resets when the records on show change; the selection model's current index
-    // then goes, and the form says again which record it shows.
 }
 
 int GridWindow::LongestSide() const

@@ -42,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Wire();
     void SaveSettings() const;
     int LongestSide() const;
 

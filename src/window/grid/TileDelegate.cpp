@@ -1,3 +1,4 @@
+// A tile painted from what the model has read: picture, name, size class; nothing is read here.
 #include "grid/TileDelegate.h"
 
 #include "grid/GridModel.h"
