@@ -86,6 +86,32 @@ double OpenPainted(WindowHarness& ui, const QString& catalogue, int records)
     return ms;
 }
 
+// The time each paint of the grid's tiles takes, the larger part of any stall while paging.
+class PaintTimer : public QObject {
+public:
+    explicit PaintTimer(QWidget& viewport) : m_viewport(viewport) { viewport.installEventFilter(this); }
+    ~PaintTimer() override { m_viewport.removeEventFilter(this); }
+    std::vector<double> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_viewport || event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(watched, event);
+        paints.push_back(Milliseconds(timer));
+        m_inside = false;
+        return true;
+    }
+
+private:
+    QWidget& m_viewport;
+    bool m_inside = false;
+};
+
 // Page Down held from the top until `tiles` tiles have gone by: a 2 ms watch timer measures the
 // UI thread's stalls (any gap between its runs beyond its period), and every key press notes
 // when its tiles came into view and when they were all read and painted.
@@ -93,6 +119,7 @@ void PageDown(GridWindow& grid, int tiles, std::map<QString, double>& figures)
 {
     QListView& view = grid.View();
     view.setFocus();
+    PaintTimer painting(*view.viewport());
     std::vector<double> stalls, toPainted;
     QElapsedTimer clock;
     clock.start();
@@ -131,6 +158,7 @@ void PageDown(GridWindow& grid, int tiles, std::map<QString, double>& figures)
     figures["painted_p99"] = Percentile(toPainted, 0.99);
     figures["painted_max"] = Percentile(toPainted, 1.0);
     figures["presses"] = static_cast<double>(toPainted.size());
+    figures["paint_max"] = Percentile(painting.paints, 1.0);
 }
 
 // One store's figures, printed as name=value lines for the parent.
@@ -257,6 +285,7 @@ int main(int argc, char** argv)
     Line("paging 2,000 tiles: UI stall, maximum", at(file, "stall_max"), at(server, "stall_max"), "ms", "none over 16 ms");
     Line("tile in view to painted, 99th percentile", at(file, "painted_p99"), at(server, "painted_p99"), "ms", "100 ms file");
     Line("tile in view to painted, maximum", at(file, "painted_max"), at(server, "painted_max"), "ms", "100 ms file");
+    Line("  of which the longest paint of the tiles", at(file, "paint_max"), at(server, "paint_max"), "ms", "-");
     Line("Page Down presses measured", at(file, "presses"), at(server, "presses"), "  ", "-");
     Line("peak memory without the grid (VmHWM)", at(file, "memory_without"), at(server, "memory_without"), "MB", "-");
     Line("peak memory with the grid (VmHWM)", at(file, "memory_with"), at(server, "memory_with"), "MB", "within 100 MB");
