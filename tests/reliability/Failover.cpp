@@ -30,7 +30,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 
 using namespace lumidex::test;
@@ -566,8 +565,7 @@ private:
             m_result.duplicated = Duplicated(Names(m_newPrimary));
             if (m_result.present != BaseRecords)
                 m_result.findings << QStringLiteral("the copy reported done holds %1").arg(m_result.present);
-        } else if (!check.contains(u"incomplete") && !check.contains(u"does not exist") && !check.contains(u"holds no")
-                   && !check.contains(u"empty")) {
+        } else if (CheckVerdict(check).isEmpty()) {
             m_result.findings << QStringLiteral("after the failed copy, check says: ") + check.right(300);
         }
         m_result.outcome += m_copyDone ? QString() : QStringLiteral(", left: ") + CheckVerdict(check);
@@ -585,11 +583,16 @@ private:
         return said;
     }
 
+    // What a failed copy may leave: a catalogue `check` calls an incomplete copy, or the schema
+    // as it was, none of the tables made (the server went before it committed any). Empty for
+    // anything else.
     static QString CheckVerdict(const QString& said)
     {
         if (said.contains(u"incomplete"))
             return QStringLiteral("an incomplete copy");
-        return QStringLiteral("nothing");
+        if (said.contains(u"tblImages is missing") && said.contains(u"tblThumbnails is missing") && said.contains(u"tblCatalogue is missing"))
+            return QStringLiteral("an empty schema");
+        return {};
     }
 
     void Leaks()

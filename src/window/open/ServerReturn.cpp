@@ -26,8 +26,10 @@ namespace lumidex {
 namespace {
 
 constexpr std::chrono::seconds ServerReturnLimit{20};
-// A refusal comes back within this; a try that takes longer met a server that is not answering.
-constexpr qint64 PromptRefusalMs = 2000;
+// A refusal comes back within this, even over a slow link with TLS; a try that takes longer met
+// a server that is not answering (the shortest connect deadline, LUMIDEX_SERVER_TIMEOUT=1, is
+// twice this).
+constexpr qint64 PromptRefusalMs = 500;
 constexpr qint64 RetryPauseMs = 250;
 
 } // namespace
