@@ -451,7 +451,9 @@ private:
         const int lines = static_cast<int>(failure.count(QStringLiteral("lumidex-catalogue ")));
         m_result.messages = lines;
         m_result.inFlight = ended < 0 || ended > m_killedAt ? QStringLiteral("running") : QStringLiteral("ended");
-        m_result.outcome = first.exitCode() == 0 ? QStringLiteral("done first") : Kind(failure);
+        // "done": still running at the kill, its writes over by then.
+        const bool endedFirst = ended >= 0 && ended <= m_killedAt;
+        m_result.outcome = first.exitCode() != 0 ? Kind(failure) : endedFirst ? QStringLiteral("done first") : QStringLiteral("done");
         if (first.exitCode() != 0 && lines != 1)
             m_result.findings << QStringLiteral("it failed with %1 messages: %2").arg(lines).arg(failure.trimmed());
         m_result.reported = add ? static_cast<int>(m_added.size()) : (first.exitCode() == 0 ? BaseRecords : 0);
