@@ -110,8 +110,11 @@ private:
     // on a server, so that showing a record costs no new connection.
     QString DatabaseSizeText();
     // Steps 4 to 11 of the Open command on vDatabaseName. Shows nothing: a refusal carries the
-    // one message its caller shows, or not.
-    OpenOutcome OpenCatalogue();
+    // one message its caller shows, or not. A reopening after a command (`awaitServer`) waits a
+    // while for a server that refuses at once.
+    OpenOutcome OpenCatalogue(bool awaitServer = false);
+    // The lists' connection, the table's records read through it once (open/ServerReturn.cpp).
+    std::shared_ptr<Database> OpenTrialListsConnection(bool awaitServer);
     OpenOutcome RunOpenSteps(const std::shared_ptr<Database>& lists);
     OpenOutcome TryOpenSteps(const std::shared_ptr<Database>& lists);
     void ShowEmptyCatalogue();

@@ -159,6 +159,21 @@ void TestServerStore::shownFormHoldsNoSecret_data()
                                          << "postgresql://bob@/db?host=h1,h2&port=5433";
     QTest::newRow("two hosts, not readable") << "postgresql://bob:LEAK@h1:5432,[::1]/db?Password=LEAK"
                                              << "postgresql://h1,[::1]";
+    QTest::newRow("two socket folders, password parameter")
+        << "postgresql:///db?host=/run/a,/run/b&port=5432,5433&user=bob&password=LEAK&target_session_attrs=read-write"
+        << "postgresql://bob@/db?host=/run/a,/run/b&port=5432,5433&target_session_attrs=read-write";
+    QTest::newRow("two socket folders, user-info password")
+        << "postgresql://bob:Qm%3FLEAK@/db?host=/run/a,/run/b&port=5432,5433&target_session_attrs=read-write&schema=s"
+        << "postgresql://bob@/db?host=/run/a,/run/b&port=5432,5433&target_session_attrs=read-write&schema=s";
+    QTest::newRow("two percent-encoded socket folders")
+        << "postgresql://bob:Qm%3FLEAK@%2Frun%2Fa:5432,%2Frun%2Fb:5433/db?target_session_attrs=read-write" << "postgresql://bob@/db?host=/run/a,/run/b&port=5432,5433&target_session_attrs=read-write";
+    QTest::newRow("two hosts, percent-encoded password key")
+        << "postgresql://h1:5432,h2:5433/db?user=bob&pass%77ord=Qm%3FLEAK&target_session_attrs=read-write" << "postgresql://bob@h1:5432,h2:5433/db?target_session_attrs=read-write";
+    QTest::newRow("two hosts, sslpassword") << "postgresql://bob@h1,h2/db?sslpassword=LEAK&sslkey=/k/key" << "postgresql://bob@h1,h2/db?sslkey=/k/key";
+    QTest::newRow("keyword/value form, two hosts")
+        << "host=h1,h2 port=5432,5433 user=bob password=Qm?LEAK dbname=db target_session_attrs=read-write" << "user='bob' dbname='db' host='h1,h2' port='5432,5433' target_session_attrs='read-write'";
+    QTest::newRow("keyword/value form, two socket folders, quoted password")
+        << "host=/run/a,/run/b port=5432,5433 password='Qm LEAK' dbname=db" << "dbname='db' host='/run/a,/run/b' port='5432,5433'";
     QTest::newRow("NUL in the address") << QStringLiteral("postgresql://h/db") + QChar(0) + QStringLiteral("?password=LEAK")
                                         << "postgresql://h";
     QTest::newRow("keyword/value form") << "host=h password=LEAK dbname=db" << "dbname='db' host='h'";

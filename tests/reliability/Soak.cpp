@@ -126,13 +126,20 @@ public:
         m_process.setProcessEnvironment(KillableEnvironment(folder));
         if (kind == Kind::Add) {
             QObject::connect(&m_process, &QProcess::started, [this, killAfter] { Started(killAfter); });
-            m_process.start(setup.tool, {QStringLiteral("add"), m_catalogue, setup.pictures});
+            m_program = setup.tool;
+            m_arguments = {QStringLiteral("add"), m_catalogue, setup.pictures};
             return;
         }
         const QString script = QDir(folder).filePath(QStringLiteral("steps.scn"));
         WriteText(script, Steps(kind, m_catalogue, setup));
-        m_process.start(setup.driver, {script});
+        m_program = setup.driver;
+        m_arguments = {script};
     }
+
+    // Started apart from the making of the catalogue, once every run of a batch has its own: made
+    // on a server that takes a while, and a run started before it would have run on unwatched,
+    // its start and its kill timer waiting for the events of the runs made after it.
+    void Start() { m_process.start(m_program, m_arguments); }
 
     bool Finished() const { return m_process.state() == QProcess::NotRunning; }
     bool Killed() const { return m_process.exitStatus() == QProcess::CrashExit; }
@@ -159,6 +166,8 @@ private:
     QString m_folder;
     QString m_catalogue;
     QProcess m_process;
+    QString m_program;
+    QStringList m_arguments;
     QElapsedTimer m_started;
     qint64 m_duration = -1;
     QString m_output;
@@ -292,6 +301,8 @@ using Runs = std::vector<std::unique_ptr<Run>>;
 
 void AwaitAll(const Runs& runs)
 {
+    for (const auto& run : runs)
+        run->Start();
     while (!std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Finished(); }))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }

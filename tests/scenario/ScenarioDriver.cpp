@@ -45,6 +45,11 @@
 //   show grid                grid caption="..." selected=N tiles=N first=["name",...]
 //       the first visible tiles' file names in order, up to 8; "-" for a record the catalogue
 //       lost and "?" for a tile whose bytes are no picture, before its name
+//   timing on|off                     from then on (until off), each step writes "timing T begin
+//                                     STEP [NAME]" and "timing T end STEP [NAME] MS" to standard
+//                                     error around itself (the step and control only; T the
+//                                     monotonic clock in ms, as other processes read it)
+//   wait-while-file PATH              waits while PATH exists (a harness holds the window so)
 //
 // Output, one line each; every text double-quoted with the same escapes as the input, and the
 // run's temporary folder written as $TMP (once it is used, the run's catalogue as $CATALOGUE)
@@ -82,6 +87,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -94,10 +100,12 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -113,6 +121,13 @@ namespace {
 struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The system's monotonic clock (CLOCK_MONOTONIC on Linux), which a harness reads too.
+long long MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -163,6 +178,8 @@ private:
     // Waits until the grid has read every page its visible tiles asked for.
     void SettleGrid() const;
     QString ShowGrid();
+    void Timing(const QStringList& a);
+    void WaitWhileFile(const QStringList& a);
 
     QString ShowControl(const QString& name) const;
     // Prints a line with the run's temporary folder written back as $TMP, so that expected
@@ -185,6 +202,7 @@ private:
     QTemporaryDir m_tmp;
     QString m_catalogue;
     std::optional<test::TestDatabase> m_server;
+    bool m_timing = false;
 };
 
 const QString& Driver::Catalogue()
@@ -229,6 +247,8 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("grid-select"), {&Driver::GridSelect, {1, 1}}},
         {QStringLiteral("grid-key"), {&Driver::GridKey, {1, 1}}},
         {QStringLiteral("grid-meanwhile"), {&Driver::GridMeanwhile, {2, 2}}},
+        {QStringLiteral("timing"), {&Driver::Timing, {1, 1}}},
+        {QStringLiteral("wait-while-file"), {&Driver::WaitWhileFile, {1, 1}}},
     };
     return steps;
 }
@@ -247,8 +267,24 @@ void Driver::Run(const QStringList& words)
             argument.replace(QStringLiteral("$CATALOGUE"), Catalogue());
         argument.replace(QStringLiteral("$TMP"), m_tmp.path());
     }
+    // Timed steps are named by their step and control only: an address may hold a password.
+    const QString timed = words.front() == QLatin1String("click") || words.front() == QLatin1String("choose")
+                              ? words.front() + u' ' + arguments.value(0)
+                              : words.front();
+    const bool timing = m_timing;
+    QElapsedTimer clock;
+    if (timing) {
+        std::fprintf(stderr, "timing %lld begin %s\n", MonotonicMs(), qPrintable(timed));
+        std::fflush(stderr);
+        clock.start();
+    }
     (this->*found->second.first)(arguments);
     QCoreApplication::processEvents();
+    if (timing) {
+        std::fprintf(stderr, "timing %lld end %s %.3f\n", MonotonicMs(),
+                     qPrintable(timed), static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        std::fflush(stderr);
+    }
     if (m_prompts.UnexpectedDialogShown())
         Fail(QStringLiteral("unexpected file dialog"));
     if (m_prompts.UnexpectedPromptShown())
@@ -762,6 +798,26 @@ QString Driver::ShowGrid()
     return QStringLiteral("grid caption=%1 selected=%2 tiles=%3 first=[%4]")
         .arg(Quoted(grid.windowTitle()), QString::number(current.isValid() && view.selectionModel()->isSelected(current) ? current.row() : -1),
              QString::number(grid.Model().rowCount()), names.join(u','));
+}
+
+void Driver::Timing(const QStringList& a)
+{
+    if (a[0] != QLatin1String("on") && a[0] != QLatin1String("off"))
+        Fail(QStringLiteral("timing is 'on' or 'off'"));
+    m_timing = a[0] == QLatin1String("on");
+}
+
+// A harness holds the window between two commands (while it fails a server over, say) by
+// keeping a file; the window goes on repainting meanwhile.
+void Driver::WaitWhileFile(const QStringList& a)
+{
+    const QDeadlineTimer limit(std::chrono::minutes(5));
+    while (QFileInfo::exists(a[0])) {
+        if (limit.hasExpired())
+            Fail(QStringLiteral("'%1' is still there after 5 minutes").arg(a[0]));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
 }
 
 struct Script {

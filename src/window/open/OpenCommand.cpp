@@ -36,7 +36,7 @@ QString RefusalNamingCatalogue(QString description, const QString& catalogue)
 void frmDataBase::mnuFileOpen_Click()
 {
     if (std::exchange(bReopenDatabase, false)) {
-        if (const OpenOutcome outcome = OpenCatalogue(); outcome.WasRefused()) {
+        if (const OpenOutcome outcome = OpenCatalogue(true); outcome.WasRefused()) {
             ShowFailure(outcome.Message());
             ResetToStart();
         }
@@ -106,7 +106,7 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
     OpenNamedCatalogue(cdlOpenFile.FileName);
 }
 
-OpenOutcome frmDataBase::OpenCatalogue()
+OpenOutcome frmDataBase::OpenCatalogue(bool awaitServer)
 {
     // The lists' connection is made, and the table's records read through it once, before
     // anything changes: a catalogue that cannot be opened or read (it is no catalogue, or is
@@ -114,8 +114,7 @@ OpenOutcome frmDataBase::OpenCatalogue()
     // wait.
     std::shared_ptr<Database> lists;
     try {
-        lists = OpenListsConnection();
-        lists->OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
+        lists = OpenTrialListsConnection(awaitServer);
     } catch (const Error& e) {
         return OpenOutcome::Refused(RefusalNamingCatalogue(e.Description(), vDatabaseName));
     } catch (const std::exception& e) {
@@ -233,7 +232,7 @@ void frmDataBase::RecoverAfterFailure(bool recordSourceSuspect)
     if (m_unloaded || vDatabaseName.isEmpty() || !recordSourceSuspect)
         return;
     bReopenDatabase = false;
-    if (OpenCatalogue().WasRefused())
+    if (OpenCatalogue(true).WasRefused())
         ResetToStart();
 }
 
