@@ -21,6 +21,30 @@ using namespace lumidex::test;
 
 namespace {
 
+// An environment variable set for the life of the object, then as it was.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 QString WindowState(WindowHarness& harness)
 {
     QString state;
@@ -489,6 +513,9 @@ void WindowServerTest::serverGoneAfterItCommitted()
     QFETCH(QStringList, said);
     QFETCH(QStringList, unsaid);
     QFETCH(int, recordsAfter);
+    // The window's reopening waits for a refusing server to come back no longer than this, and
+    // this server does not come back until the test restarts it.
+    const ScopedEnvironment timeout("LUMIDEX_SERVER_TIMEOUT", "2");
 
     const OwnServer server(OwnServer::Commits::Durable);
     QVERIFY(server.Started());

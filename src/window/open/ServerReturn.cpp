@@ -3,20 +3,23 @@
 // reopening after it (or after a Compact or Delete All that reopens the catalogue) would find
 // the server still refusing and leave the window at the start, the catalogue forgotten. So a
 // reopening tries again, the window repainting under the hourglass, for as long as the server
-// refuses at once and at most ServerReturnLimit. A server that does not answer at all is not
-// waited for twice: its own deadline has passed already. A person's own File, Open is never
-// kept waiting so: a refusal there is more likely a wrong address.
+// refuses at once and at most ServerReturnLimit (or the server timeout, when that is shorter).
+// A server that does not answer at all is not waited for twice: its own deadline has passed
+// already. A person's own File, Open is never kept waiting so: a refusal there is more likely a
+// wrong address.
 #include "frmDataBase.h"
 
 #include "EngineError.h"
 #include "Locator.h"
 #include "RecordSource.h"
+#include "ServerPatience.h"
 #include "WaitCursor.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -37,7 +40,7 @@ constexpr qint64 RetryPauseMs = 250;
 std::shared_ptr<Database> frmDataBase::OpenTrialListsConnection(bool awaitServer)
 {
     const bool server = awaitServer && Locator(CatalogueLocator()).GetKind() == Locator::Kind::Server;
-    const QDeadlineTimer limit(ServerReturnLimit);
+    const QDeadlineTimer limit(std::min<std::chrono::milliseconds>(ServerReturnLimit, ServerPatience()));
     std::optional<WaitCursor> hourglass;
     for (;;) {
         QElapsedTimer attempt;

@@ -5,6 +5,7 @@
 #include "PgConnection.h"
 
 #include "Failure.h"
+#include "ServerPatience.h"
 #include "store/Store.h"
 
 #include <QDate>
@@ -43,20 +44,8 @@ constexpr Oid TimestampOid = 1114;
 
 constexpr qint64 MicrosecondsPerSecond = 1000000;
 
-// How long a server may send nothing before a statement is looked into, unless
-// LUMIDEX_SERVER_TIMEOUT says otherwise (whole seconds). Long enough for a busy server under a
-// burst of work, short enough that a person is not left waiting minutes.
-constexpr int DefaultSilenceSeconds = 30;
-constexpr int MaxSilenceSeconds = 86400;  // a day: beyond it the milliseconds libpq takes overflow
-// Connecting gives up after this, or after the silence limit when that is shorter.
+// Connecting gives up after this, or after the server timeout when that is shorter.
 constexpr int ConnectSeconds = 10;
-
-std::chrono::milliseconds SilenceLimit()
-{
-    bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("LUMIDEX_SERVER_TIMEOUT", &ok);
-    return std::chrono::seconds(ok && seconds > 0 ? std::min(seconds, MaxSilenceSeconds) : DefaultSilenceSeconds);
-}
 
 // Waits until `socket` is ready for `events` or `until` has passed (false then). After each tenth
 // of a second without an answer runs `whileWaiting(true)`, so that a quick answer never does, and
@@ -381,7 +370,7 @@ void PgConnection::Finish::operator()(pg_conn* connection) const
 }
 
 PgConnection::PgConnection(const ServerLocator& locator, ServerWaitHook whileWaiting)
-    : m_locator(locator), m_silence(SilenceLimit()), m_whileWaiting(std::move(whileWaiting))
+    : m_locator(locator), m_silence(ServerPatience()), m_whileWaiting(std::move(whileWaiting))
 {
     Connect();
 }
@@ -751,3 +740,18 @@ void PgConnection::Reconnect()
 }
 
 } // namespace lumidex::engine::pg
+
+namespace lumidex {
+
+std::chrono::milliseconds ServerPatience()
+{
+    // Long enough for a busy server under a burst of work, short enough that a person is not
+    // left waiting minutes.
+    constexpr int DefaultSeconds = 30;
+    constexpr int MaxSeconds = 86400;  // a day: beyond it the milliseconds libpq takes overflow
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("LUMIDEX_SERVER_TIMEOUT", &ok);
+    return std::chrono::seconds(ok && seconds > 0 ? std::min(seconds, MaxSeconds) : DefaultSeconds);
+}
+
+} // namespace lumidex
