@@ -1,0 +1,115 @@
+// Other programs' work on the catalogue on show. Between commands the window hears of their
+// commits (browse/LiveChanges) and refreshes only the two selection lists, in place, so that the
+// entry a person selected stays selected; the record on show, the counter and every other
+// control change only when the person asks, with File, Refresh (F5), which reopens the record
+// source in place, same filter, and stays on the record shown when it still exists.
+#include "frmDataBase.h"
+
+#include "LumidexError.h"
+#include "browse/LiveChanges.h"
+#include "browse/SelectionListModel.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+
+#include <tuple>
+
+#include <utility>
+
+namespace lumidex {
+
+void frmDataBase::WatchForChanges()
+{
+    m_liveChanges = new LiveChanges([this]() -> const Database* { return dbImages ? &*dbImages : nullptr; },
+                                    [this] { return m_commandsRunning == 0 && !m_serverWait && !QApplication::activeModalWidget(); },
+                                    this);
+    connect(m_liveChanges, &LiveChanges::ChangedElsewhere, this, &frmDataBase::CatalogueChangedElsewhere);
+}
+
+void frmDataBase::CatalogueChangedElsewhere()
+{
+    // Runs as a command of its own, so that no other news is acted on in the middle of it. A
+    // failure here shows nothing: the next command the person gives meets it and says so once.
+    ++m_commandsRunning;
+    const auto done = qScopeGuard([this] { --m_commandsRunning; });
+    try {
+        RefreshSelectionLists(false);
+    } catch (...) {
+        m_listsCurrent = false;
+    }
+    emit ChangedElsewhere();
+}
+
+bool frmDataBase::RefreshSelectionLists(bool reconnect)
+{
+    std::shared_ptr<Database> fresh;
+    bool refreshed = true;
+    const std::tuple<QListView*, QPushButton*, QString> lists[] = {
+        {lstThumbnailSize, cmdSizeFilter, QStringLiteral("ThumbnailSize")},
+        {lstImageName, cmdSelectImage, QStringLiteral("ImageName")}};
+    for (const auto& [list, button, column] : lists) {
+        SelectionListModel& model = Model(*list);
+        const bool selected = list->selectionModel()->hasSelection();
+        SelectionListModel::PageReader reader = reconnect ? nullptr : model.Reader();
+        try {
+            if (!reader) {
+                if (!fresh) {
+                    fresh = OpenListsConnection();
+                    m_listsCatalogue = fresh;
+                }
+                reader = [fresh, column](const std::optional<QVariant>& after, int limit) {
+                    return fresh->ReadDistinctPage(column, after, limit);
+                };
+            }
+            model.Refresh(std::move(reader));
+        } catch (const Error&) {
+            refreshed = false;
+        }
+        // The entry chosen is gone: its button goes off, as with a list just filled.
+        if (selected && !list->selectionModel()->hasSelection())
+            button->setEnabled(false);
+    }
+    // Lists read from the table as it is now take the next Store's values in place.
+    m_listsCurrent = refreshed;
+    return refreshed;
+}
+
+void frmDataBase::mnuFileRefresh_Click()
+{
+    if (!rsImages || vDatabaseName.isEmpty())
+        return;
+    std::optional<qint64> shownKey;
+    if (lCurrentRecord > 0) {
+        try {
+            shownKey = rsImages->Key();
+        } catch (const Error&) {
+            // The record on show was deleted through this window: none to stay on.
+        }
+    }
+    const QString query = rsImages->Name();
+    const WaitCursor hourglass;
+    if (const Refusal refusal = OpenImagesRecordset(query)) {
+        MsgBox(refusal->Description());  // the record source before stays
+        return;
+    }
+    RefreshSelectionLists(true);
+    if (lTotalRecords == 0) {
+        ClearDatabaseInfo();
+        return;
+    }
+    if (shownKey && !rsImages->MoveToKey(*shownKey))
+        rsImages->MoveLast();
+    lCurrentRecord = rsImages->AbsolutePosition() + 1;
+    for (QPushButton* button : {cmdMoveFirst, cmdMovePrevious})
+        button->setEnabled(lCurrentRecord > 1);
+    for (QPushButton* button : {cmdMoveNext, cmdMoveLast})
+        button->setEnabled(lCurrentRecord < lTotalRecords);
+    for (QPushButton* button : {cmdDelete, cmdDeleteAll})
+        button->setEnabled(true);
+    ShowDatabaseInfo();
+}
+
+} // namespace lumidex
