@@ -26,7 +26,9 @@ ChangeWatch::~ChangeWatch() = default;
 void ChangeWatch::Follow(const Database& own) noexcept
 {
     const std::shared_ptr<engine::Store> next = own.m_store;
-    if (!next || (next == m_own && m_watcher))
+    // A deaf watch tries again only with a connection the program has just opened, which the
+    // server answered: never each time it is asked, which would wait on a server that is gone.
+    if (!next || next == m_own)
         return;
     try {
         if (!m_watcher) {

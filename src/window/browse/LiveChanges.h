@@ -21,9 +21,12 @@ class LiveChanges final : public QObject {
 public:
     static constexpr int PollInterval = 1000;  // milliseconds
 
-    // `own`: the window's open catalogue now, through which its own writes go (null when none);
-    // `idle`: no command is running, so that news may be acted on.
-    LiveChanges(std::function<const Database*()> own, std::function<bool()> idle, QObject* parent);
+    // `catalogue`: the name of the catalogue on show (empty for none); `own`: the window's open
+    // connection to it, through which its writes go (null when it has none, or one to another
+    // catalogue); `open`: a connection of its own to it, for a window that has none (on an empty
+    // catalogue); `idle`: no command is running, so that news may be acted on.
+    LiveChanges(std::function<QString()> catalogue, std::function<const Database*()> own, std::function<Database()> open,
+                std::function<bool()> idle, QObject* parent);
 
 signals:
     // Another program committed to the catalogue on show.
@@ -31,9 +34,14 @@ signals:
 
 private:
     void Tick();
+    // The connection to watch through, or null.
+    const Database* Own(const QString& catalogue);
 
+    std::function<QString()> m_catalogue;
     std::function<const Database*()> m_own;
+    std::function<Database()> m_open;
     std::function<bool()> m_idle;
+    std::optional<Database> m_spare;  // opened here while the window has no connection
     QTimer m_timer;
     std::optional<ChangeWatch> m_watch;
     QString m_unwatchable;  // a catalogue whose watch could not be made: not tried again

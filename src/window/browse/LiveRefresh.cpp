@@ -15,15 +15,45 @@
 #include <QItemSelectionModel>
 #include <QScopeGuard>
 
+#include <optional>
 #include <tuple>
 
 #include <utility>
 
 namespace lumidex {
+namespace {
+
+std::optional<QString> SelectedEntry(const QListView& list)
+{
+    const QModelIndexList selected = list.selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first().data().toString();
+}
+
+void KeepChoice(QListView& list, QPushButton& button, const std::optional<QString>& chosen)
+{
+    if (SelectedEntry(list) == chosen)
+        return;
+    QItemSelectionModel& selection = *list.selectionModel();
+    const QModelIndexList rows = chosen ? list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, *chosen, 1,
+                                                              Qt::MatchExactly | Qt::MatchCaseSensitive)
+                                        : QModelIndexList();
+    if (rows.isEmpty()) {
+        selection.clear();
+        button.setEnabled(false);
+        return;
+    }
+    selection.setCurrentIndex(rows.first(), QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace
 
 void frmDataBase::WatchForChanges()
 {
-    m_liveChanges = new LiveChanges([this]() -> const Database* { return dbImages ? &*dbImages : nullptr; },
+    m_liveChanges = new LiveChanges([this] { return vDatabaseName; },
+                                    [this]() -> const Database* { return dbImages ? &*dbImages : nullptr; },
+                                    [this] { return Engine().OpenDatabase(CatalogueLocator()); },
                                     [this] { return m_commandsRunning == 0 && !m_serverWait && !QApplication::activeModalWidget(); },
                                     this);
     connect(m_liveChanges, &LiveChanges::ChangedElsewhere, this, &frmDataBase::CatalogueChangedElsewhere);
@@ -52,7 +82,7 @@ bool frmDataBase::RefreshSelectionLists(bool reconnect)
         {lstImageName, cmdSelectImage, QStringLiteral("ImageName")}};
     for (const auto& [list, button, column] : lists) {
         SelectionListModel& model = Model(*list);
-        const bool selected = list->selectionModel()->hasSelection();
+        const std::optional<QString> chosen = SelectedEntry(*list);
         SelectionListModel::PageReader reader = reconnect ? nullptr : model.Reader();
         try {
             if (!reader) {
@@ -68,9 +98,10 @@ bool frmDataBase::RefreshSelectionLists(bool reconnect)
         } catch (const Error&) {
             refreshed = false;
         }
-        // The entry chosen is gone: its button goes off, as with a list just filled.
-        if (selected && !list->selectionModel()->hasSelection())
-            button->setEnabled(false);
+        // A row taken out under the view's current one makes the view choose a neighbour: the
+        // person's choice is put back, and when its entry is gone, nothing is chosen and its
+        // button goes off, as with a list just filled.
+        KeepChoice(*list, *button, chosen);
     }
     // Lists read from the table as it is now take the next Store's values in place.
     m_listsCurrent = refreshed;
