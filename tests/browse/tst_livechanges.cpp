@@ -26,6 +26,8 @@ namespace {
 
 // News must reach the lists within this long after another program's commit.
 constexpr int NewsWithin = 2000;
+// Long enough for the window to have asked for news at least once.
+constexpr int QuietFor = 1500;
 
 // Another program on the catalogue: a connection of its own through the engine, which writes
 // as the window's and the companion's writers do.
@@ -249,7 +251,7 @@ void LiveChangesTest::ownWritesAndOtherCataloguesAreNoNews()
     session.click("cmdDelete");
     QCOMPARE(session.counter(), QStringLiteral("1/2"));
     OtherProgram(neighbour).Store(QStringLiteral("/neighbour.jpg"), 90);
-    QTest::qWait(NewsWithin + 500);
+    QTest::qWait(QuietFor);
     QCOMPARE(news.count(), 0);
     QCOMPARE(session.entries("lstImageName"), QStringList({"All", PictureName(1), PictureName(2), PictureName(3)}));
 
@@ -300,6 +302,17 @@ void LiveChangesTest::hostileSchemaName()
     OtherProgram(uri).Store(QStringLiteral("/hostile.jpg"), 100);
     QTRY_VERIFY_WITH_TIMEOUT(session.entries("lstImageName").contains(u"/hostile.jpg"), NewsWithin);
     QCOMPARE(session.messages(), QStringList());
+
+    // One listening connection per window, whatever reopens the record source.
+    const QString listeners = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                             "AND query LIKE 'LISTEN %'");
+    QCOMPARE(database.Value(listeners), QStringLiteral("1"));
+    Refresh(session);
+    session.filter("lstImageName", PictureName(2), "cmdSelectImage");
+    QCOMPARE(session.counter(), QStringLiteral("1/1"));
+    QTest::qWait(QuietFor);
+    QCOMPARE(database.Value(listeners), QStringLiteral("1"));
+    QCOMPARE(session.messages(), QStringList());
 }
 
 // A server that goes away while the window listens: no message by itself, at most one at the
@@ -319,8 +332,8 @@ void LiveChangesTest::serverKilledUnderTheWindow()
     QVERIFY(server.Kill());
     QElapsedTimer waited;
     waited.start();
-    QTest::qWait(NewsWithin + 500);
-    QVERIFY(waited.elapsed() < NewsWithin + 2000);
+    QTest::qWait(QuietFor);
+    QVERIFY(waited.elapsed() < QuietFor + 1000);
     QCOMPARE(session.messages(), QStringList());
     session.click("cmdMoveNext");
     QVERIFY(session.messages().size() <= 1);
@@ -383,7 +396,7 @@ void LiveChangesTest::fileReplacedUnderTheWindow()
     session.click("cmdMoveNext");
     OtherProgram(other).Store(QStringLiteral("/only in the other.jpg"), 100);
     QCOMPARE(std::rename(qPrintable(other), qPrintable(catalogue)), 0);
-    QTest::qWait(NewsWithin);
+    QTest::qWait(QuietFor);
     QCOMPARE(session.counter(), QStringLiteral("2/3"));
     Refresh(session);
     QCOMPARE(session.messages(), QStringList());
@@ -394,7 +407,7 @@ void LiveChangesTest::fileReplacedUnderTheWindow()
     const QString notACatalogue = m_dir.filePath(QStringLiteral("not a catalogue"));
     QVERIFY(WriteBytes(notACatalogue, QByteArray("just some text, not a database\n").repeated(100)));
     QCOMPARE(std::rename(qPrintable(notACatalogue), qPrintable(catalogue)), 0);
-    QTest::qWait(NewsWithin);
+    QTest::qWait(QuietFor);
     QCOMPARE(session.messages(), QStringList());
     Refresh(session);
     QCOMPARE(session.messages().size(), 1);
