@@ -255,10 +255,20 @@ void LiveChangesTest::ownWritesAndOtherCataloguesAreNoNews()
     QCOMPARE(news.count(), 0);
     QCOMPARE(session.entries("lstImageName"), QStringList({"All", PictureName(1), PictureName(2), PictureName(3)}));
 
+    // Its own Store, through a connection it opens for the write, is no news either.
+    const QString picture = WritePicture(m_dir.filePath(QStringLiteral("own store.jpg")), {64, 48});
+    session.choosePicture(picture);
+    session.typeStoreSize(QStringLiteral("90"));
+    session.click("cmdStore");
+    QCOMPARE(session.messages(), QStringList());
+    QCOMPARE(session.counter(), QStringLiteral("3/3"));
+    QTest::qWait(QuietFor);
+    QCOMPARE(news.count(), 0);
+
     OtherProgram(catalogue).Store(QStringLiteral("/mine.jpg"), 90);
     QVERIFY(news.wait(NewsWithin));
-    QTRY_COMPARE_WITH_TIMEOUT(session.entries("lstImageName"), QStringList({"All", "/mine.jpg", PictureName(2), PictureName(3)}),
-                              NewsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(session.entries("lstImageName"),
+                              QStringList({"All", "/mine.jpg", PictureName(2), PictureName(3), picture}), NewsWithin);
     QCOMPARE(session.messages(), QStringList());
 }
 

@@ -39,6 +39,16 @@ const Database* LiveChanges::Own(const QString& catalogue)
     }
 }
 
+void LiveChanges::WriteThrough(const Database& own)
+{
+    try {
+        if (m_watch && m_watch->Catalogue() == own.Name())
+            m_watch->Follow(own);
+    } catch (const Error&) {
+        // A closed connection writes nothing.
+    }
+}
+
 void LiveChanges::Tick()
 {
     if (!m_idle())

@@ -28,6 +28,10 @@ public:
     LiveChanges(std::function<QString()> catalogue, std::function<const Database*()> own, std::function<Database()> open,
                 std::function<bool()> idle, QObject* parent);
 
+    // The window is about to write through `own`, a connection of its own to the catalogue on
+    // show that it has not shown yet: its commits are no news.
+    void WriteThrough(const Database& own);
+
 signals:
     // Another program committed to the catalogue on show.
     void ChangedElsewhere();
