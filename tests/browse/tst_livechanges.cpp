@@ -163,6 +163,11 @@ void LiveChangesTest::listsFollowOtherPrograms()
     QCOMPARE(second.entries("lstThumbnailSize"), QStringList({"120"}));
     QCOMPARE(second.counter(), QStringLiteral("0/0"));
     QCOMPARE(second.messages(), QStringList());
+    Refresh(second);
+    QCOMPARE(second.counter(), QStringLiteral("1/1"));
+    QCOMPARE(second.imageName(), QStringLiteral("/first.jpg"));
+    QCOMPARE(second.recordButtons(), ButtonsFor(1, 1));
+    QCOMPARE(second.messages(), QStringList());
 }
 
 // F5 after another program's work: the record on show by its ID, else the nearest after it, else

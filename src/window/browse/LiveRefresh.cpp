@@ -110,17 +110,20 @@ bool frmDataBase::RefreshSelectionLists(bool reconnect)
 
 void frmDataBase::mnuFileRefresh_Click()
 {
-    if (!rsImages || vDatabaseName.isEmpty())
+    if (vDatabaseName.isEmpty())
         return;
+    // The record source on show, when it is this catalogue's; an empty catalogue was opened
+    // without one, and its whole table is what others may have filled since.
+    const bool ownSource = rsImages && dbImages && dbImages->Name() == vDatabaseName;
     std::optional<qint64> shownKey;
-    if (lCurrentRecord > 0) {
+    if (ownSource && lCurrentRecord > 0) {
         try {
             shownKey = rsImages->Key();
         } catch (const Error&) {
             // The record on show was deleted through this window: none to stay on.
         }
     }
-    const QString query = rsImages->Name();
+    const QString query = ownSource ? rsImages->Name() : QString::fromLatin1(QueryAllImages);
     const WaitCursor hourglass;
     if (const Refusal refusal = OpenImagesRecordset(query)) {
         MsgBox(refusal->Description());  // the record source before stays
