@@ -54,15 +54,17 @@ void LiveChanges::Tick()
     if (!m_idle())
         return;  // asked again at the next tick: nothing is lost meanwhile
     const QString catalogue = m_catalogue();
+    if (catalogue != m_unwatchable)
+        m_unwatchable.clear();
     const Database* own = catalogue.isEmpty() ? nullptr : Own(catalogue);
     if (!own) {
         m_watch.reset();
-        if (catalogue.isEmpty())
-            m_unwatchable.clear();
         return;
     }
     if (!m_watch || m_watch->Catalogue() != catalogue) {
         m_watch.reset();
+        if (catalogue == m_unwatchable)
+            return;
         try {
             m_watch.emplace(*own);
         } catch (const Error&) {

@@ -32,6 +32,10 @@ public:
     // show that it has not shown yet: its commits are no news.
     void WriteThrough(const Database& own);
 
+    // The person asked for the catalogue afresh (F5): a watch that could not be made is tried
+    // again.
+    void Retry() { m_unwatchable.clear(); }
+
 signals:
     // Another program committed to the catalogue on show.
     void ChangedElsewhere();
@@ -48,7 +52,7 @@ private:
     std::optional<Database> m_spare;  // opened here while the window has no connection
     QTimer m_timer;
     std::optional<ChangeWatch> m_watch;
-    QString m_unwatchable;  // a catalogue whose watch could not be made: not tried again
+    QString m_unwatchable;  // a catalogue whose watch could not be made: not tried again while shown
 };
 
 } // namespace lumidex

@@ -6,6 +6,7 @@
 #include "frmDataBase.h"
 
 #include "LumidexError.h"
+#include "RecordSource.h"
 #include "browse/LiveChanges.h"
 #include "browse/SelectionListModel.h"
 
@@ -123,12 +124,13 @@ void frmDataBase::mnuFileRefresh_Click()
             // The record on show was deleted through this window: none to stay on.
         }
     }
-    const QString query = ownSource ? rsImages->Name() : QString::fromLatin1(QueryAllImages);
+    const QString query = ownSource ? rsImages->Name() : RecordSourceQuery(std::nullopt, std::nullopt);
     const WaitCursor hourglass;
     if (const Refusal refusal = OpenImagesRecordset(query)) {
         MsgBox(refusal->Description());  // the record source before stays
         return;
     }
+    m_liveChanges->Retry();
     RefreshSelectionLists(true);
     if (lTotalRecords == 0) {
         ClearDatabaseInfo();
