@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,7 @@ private slots:
     void ownWritesAndOtherCataloguesAreNoNews();
     void companionAddIsNews();
     void hostileSchemaName();
+    void serverAtItsConnectionLimit();
     void serverKilledUnderTheWindow();
     void serverFrozenUnderTheWindow();
     void fileReplacedUnderTheWindow();
@@ -328,6 +330,48 @@ void LiveChangesTest::hostileSchemaName()
     QTest::qWait(QuietFor);
     QCOMPARE(database.Value(listeners), QStringLiteral("1"));
     QCOMPARE(session.messages(), QStringList());
+}
+
+// A role at its connection limit, where the window's listening connection is refused: no message,
+// no new try at every tick, the window as usable as before.
+void LiveChangesTest::serverAtItsConnectionLimit()
+{
+    if (!TestStoreIsServer())
+        QSKIP("a server's connection limit");
+    TestDatabase database;
+    const QString role = QStringLiteral("limited_%1").arg(QCoreApplication::applicationPid());
+    const QString uri = MakeCatalogue(database.Uri({}, QStringLiteral("postgres")), NumberedRecords(2));
+    // The window keeps three connections open: one for each list and the record source's.
+    QCOMPARE(database.Sql(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 3; GRANT USAGE ON SCHEMA %2 TO %1; "
+                                         "GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1")
+                              .arg(role, database.Schema())),
+             QString());
+    const auto dropRole = qScopeGuard([&] {
+        [[maybe_unused]] const QString dropped =
+            database.Sql(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    });
+    const QString sessions = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(role);
+    {
+        WindowHarness session;
+        QSignalSpy news(&session.window(), &frmDataBase::ChangedElsewhere);
+        session.open(database.Uri({}, role));
+        QCOMPARE(session.messages(), QStringList());
+        QCOMPARE(session.counter(), QStringLiteral("1/2"));
+        QTest::qWait(QuietFor + 1000);
+        QCOMPARE(news.count(), 0);
+        QCOMPARE(database.Value(sessions), QStringLiteral("3"));
+        QCOMPARE(session.messages(), QStringList());
+
+        // Unheard, and the window as usable as before.
+        OtherProgram(uri).Store(QStringLiteral("/unheard.jpg"), 100);
+        QTest::qWait(QuietFor);
+        QCOMPARE(news.count(), 0);
+        session.click("cmdMoveNext");
+        QCOMPARE(session.counter(), QStringLiteral("2/2"));
+        QCOMPARE(session.messages(), QStringList());
+        QCOMPARE(database.Value(sessions), QStringLiteral("3"));
+    }
+    QTRY_COMPARE(database.Value(sessions), QStringLiteral("0"));
 }
 
 // A server that goes away while the window listens: no message by itself, at most one at the
