@@ -341,8 +341,8 @@ void LiveChangesTest::serverAtItsConnectionLimit()
     TestDatabase database;
     const QString role = QStringLiteral("limited_%1").arg(QCoreApplication::applicationPid());
     const QString uri = MakeCatalogue(database.Uri({}, QStringLiteral("postgres")), NumberedRecords(2));
-    // The window keeps three connections open: one for each list and the record source's.
-    QCOMPARE(database.Sql(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 3; GRANT USAGE ON SCHEMA %2 TO %1; "
+    // The window keeps two connections open: the lists' and the record source's.
+    QCOMPARE(database.Sql(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 2; GRANT USAGE ON SCHEMA %2 TO %1; "
                                          "GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1")
                               .arg(role, database.Schema())),
              QString());
@@ -359,7 +359,7 @@ void LiveChangesTest::serverAtItsConnectionLimit()
         QCOMPARE(session.counter(), QStringLiteral("1/2"));
         QTest::qWait(QuietFor + 1000);
         QCOMPARE(news.count(), 0);
-        QCOMPARE(database.Value(sessions), QStringLiteral("3"));
+        QCOMPARE(database.Value(sessions), QStringLiteral("2"));
         QCOMPARE(session.messages(), QStringList());
 
         // Unheard, and the window as usable as before.
@@ -369,7 +369,7 @@ void LiveChangesTest::serverAtItsConnectionLimit()
         session.click("cmdMoveNext");
         QCOMPARE(session.counter(), QStringLiteral("2/2"));
         QCOMPARE(session.messages(), QStringList());
-        QCOMPARE(database.Value(sessions), QStringLiteral("3"));
+        QCOMPARE(database.Value(sessions), QStringLiteral("2"));
     }
     QTRY_COMPARE(database.Value(sessions), QStringLiteral("0"));
 }
