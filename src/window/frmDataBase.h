@@ -176,6 +176,8 @@ private:
     // Reads both lists again in place, through a new connection when `reconnect` (else through
     // the one each reads its pages by); false, silently, when one could not be read.
     bool RefreshSelectionLists(bool reconnect);
+    // The grid's line of what others added to and deleted from the record source on show.
+    void ShowChangesElsewhereInGrid();
     void mnuFileRefresh_Click();
 
     // --- store/: choosing a picture, finding and storing its thumbnail ---

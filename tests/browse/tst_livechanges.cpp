@@ -8,6 +8,7 @@
 #include "CatalogueRecords.h"
 #include "TestServer.h"
 #include "WindowHarness.h"
+#include "grid/GridWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ private slots:
     void listsFollowOtherPrograms();
     void refreshStaysOnTheRecord_data();
     void refreshStaysOnTheRecord();
+    void gridSaysWhatChangedElsewhere();
     void ownWritesAndOtherCataloguesAreNoNews();
     void companionAddIsNews();
     void hostileSchemaName();
@@ -240,6 +242,38 @@ void LiveChangesTest::refreshStaysOnTheRecord()
     QCOMPARE(session.counter(), QStringLiteral("%1/%1").arg(total));
     if (filterSize != 0)
         QCOMPARE(session.field("txtThumbnailSize"), QString::number(filterSize));
+    QCOMPARE(session.messages(), QStringList());
+}
+
+// The grid, open beside the form, counts what others added to and deleted from the records it
+// shows, and F5 shows them.
+void LiveChangesTest::gridSaysWhatChangedElsewhere()
+{
+    const QString catalogue = Catalogue(QStringLiteral("grid.mdb"), 5, {100, 60});
+    WindowHarness session;
+    session.open(catalogue);
+    session.filter("lstThumbnailSize", QStringLiteral("100"), "cmdSizeFilter");
+    session.control<QAction>("mnuViewGrid")->trigger();
+    GridWindow* grid = session.window().ThumbnailGrid();
+    QVERIFY(grid);
+    auto* line = grid->findChild<QLabel*>(QStringLiteral("lblChangedElsewhere"));
+    QVERIFY(line);
+    QVERIFY(!line->isVisible());
+
+    OtherProgram other(catalogue);
+    other.Store(QStringLiteral("/elsewhere/a.jpg"), 100);
+    other.Store(QStringLiteral("/elsewhere/b.jpg"), 100);
+    other.Store(QStringLiteral("/elsewhere/not shown.jpg"), 60);
+    other.Delete(PictureName(3), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), NewsWithin);
+    QCOMPARE(line->text(), QStringLiteral("2 records added, 1 deleted elsewhere: F5 to show"));
+    QCOMPARE(session.counter(), QStringLiteral("1/3"));
+    QCOMPARE(grid->Model().rowCount(), 3);
+
+    Refresh(session);
+    QVERIFY(!line->isVisible());
+    QCOMPARE(session.counter(), QStringLiteral("1/4"));
+    QTRY_COMPARE(grid->Model().rowCount(), 4);
     QCOMPARE(session.messages(), QStringList());
 }
 

@@ -9,6 +9,7 @@
 #include "RecordSource.h"
 #include "browse/LiveChanges.h"
 #include "browse/SelectionListModel.h"
+#include "grid/GridWindow.h"
 
 #include <QApplication>
 #include <QListView>
@@ -68,10 +69,45 @@ void frmDataBase::CatalogueChangedElsewhere()
     const auto done = qScopeGuard([this] { --m_commandsRunning; });
     try {
         RefreshSelectionLists(false);
+        if (m_grid && m_grid->isVisible())
+            ShowChangesElsewhereInGrid();
     } catch (...) {
         m_listsCurrent = false;
     }
     emit ChangedElsewhere();
+}
+
+// The keys of the record source's query now, read through the lists' connection, against those
+// the record source holds: both in ID order, counted in one pass.
+void frmDataBase::ShowChangesElsewhereInGrid()
+{
+    if (!rsImages || !dbImages || dbImages->Name() != vDatabaseName)
+        return;
+    std::shared_ptr<Database> catalogue = m_listsCatalogue.lock();
+    if (!catalogue || catalogue->Name() != vDatabaseName)
+        catalogue = OpenListsConnection();
+    const Recordset now = catalogue->OpenRecordset(rsImages->Name());
+    qint64 added = 0;
+    qint64 deleted = 0;
+    qint32 shown = 0;
+    qint32 current = 0;
+    const qint32 shownCount = rsImages->RecordCount();
+    const qint32 currentCount = now.RecordCount();
+    while (shown < shownCount || current < currentCount) {
+        const std::optional<qint64> before = rsImages->KeyAt(shown);
+        const std::optional<qint64> after = now.KeyAt(current);
+        if (before && (!after || *before < *after)) {
+            ++deleted;
+            ++shown;
+        } else if (after && (!before || *after < *before)) {
+            ++added;
+            ++current;
+        } else {
+            ++shown;
+            ++current;
+        }
+    }
+    m_grid->ShowChangesElsewhere(added, deleted);
 }
 
 bool frmDataBase::RefreshSelectionLists(bool reconnect)
