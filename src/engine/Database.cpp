@@ -31,7 +31,9 @@ Recordset Database::OpenRecordset(const QString& query, int type)
     Live(m_store);
     if (type != dbOpenDynaset)
         Raise(OperationNotSupported, QStringLiteral("Record sources can only be opened as dynasets."));
-    return Recordset(std::make_unique<Recordset::Impl>(m_store, ParseQuery(query)));
+    auto impl = std::make_unique<Recordset::Impl>(m_store, ParseQuery(query));
+    impl->name = query;
+    return Recordset(std::move(impl));
 }
 
 DistinctPage Database::ReadDistinctPage(const QString& column, const std::optional<QVariant>& after, int limit)

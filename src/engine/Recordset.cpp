@@ -482,6 +482,42 @@ qint64 Recordset::Key() const
     return r.keys[static_cast<std::size_t>(r.index)];
 }
 
+bool Recordset::MoveToKey(qint64 key)
+{
+    Impl& r = Impl::Live(d);
+    if (r.distinct)
+        Raise(OperationNotSupported, QStringLiteral("A record source of distinct values has no record keys."));
+    const std::size_t count = r.keys.size();
+    std::optional<std::size_t> found;
+    if (r.keysAscending) {
+        std::size_t low = 0;
+        std::size_t high = count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (r.keys[middle] < key)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < count)
+            found = low;
+    } else {
+        // Added keys out of order: the lowest key at or after `key` is the nearest after it.
+        for (std::size_t i = 0; i < count; ++i)
+            if (r.keys[i] >= key && (!found || r.keys[i] < r.keys[*found]))
+                found = i;
+    }
+    if (!found)
+        return false;
+    r.MoveTo(Impl::At::Record, static_cast<qint32>(*found));
+    return true;
+}
+
+const QString& Recordset::Name() const
+{
+    return Impl::Live(d).name;
+}
+
 Field Recordset::Fields(const QString& column)
 {
     Impl::Live(d).Selected(column);

@@ -53,6 +53,7 @@ struct Recordset::Impl {
     Impl(std::shared_ptr<engine::Store> store, engine::SelectQuery query);
 
     std::shared_ptr<engine::Store> store;
+    QString name;                        // the query text
     std::vector<const engine::ColumnDef*> columns;
     bool distinct = false;
 

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -24,6 +25,7 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
 {
     LayOut();
     WireEvents();
+    WatchForChanges();
 }
 
 void frmDataBase::WireEvents()
@@ -64,6 +66,7 @@ void frmDataBase::WireEvents()
     };
     onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
     onMenu(mnuFileOpenServer, &frmDataBase::mnuFileOpenServer_Click);
+    onMenu(mnuFileRefresh, &frmDataBase::mnuFileRefresh_Click);
     onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
     onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
     onMenu(mnuViewGrid, &frmDataBase::mnuViewGrid_Click);
@@ -81,6 +84,8 @@ void frmDataBase::OpenCatalogueAtStart(const QByteArray& argument)
 
 template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
 {
+    ++m_commandsRunning;
+    const auto done = qScopeGuard([this] { --m_commandsRunning; });
     QString description;
     bool recordSourceSuspect = true;
     try {

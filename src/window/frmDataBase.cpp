@@ -340,6 +340,9 @@ void frmDataBase::CreateMenu()
     mnuFileOpen->setShortcut(QKeySequence(OpenKey));
     mnuFileOpenServer = mnuFile->addAction(QStringLiteral("Open &Server Catalogue..."));
     mnuFileOpenServer->setObjectName(QStringLiteral("mnuFileOpenServer"));
+    mnuFileRefresh = mnuFile->addAction(QStringLiteral("&Refresh"));
+    mnuFileRefresh->setObjectName(QStringLiteral("mnuFileRefresh"));
+    mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));

@@ -32,6 +32,7 @@ class QPlainTextEdit;
 namespace lumidex {
 
 class GridWindow;
+class LiveChanges;
 class SelectionListModel;
 
 inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
@@ -67,6 +68,9 @@ signals:
     void recordSourceReplaced();
     // Emitted when the panel has shown the current record (or blanked it).
     void recordShown();
+    // Another program committed to the catalogue on show; the selection lists already show it,
+    // the record source waits for File, Refresh.
+    void ChangedElsewhere();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +170,16 @@ private:
     void cmdSelectImage_Click();
     void cmdSizeFilter_Click();
 
+    // --- browse/LiveRefresh.cpp: other programs' changes and File, Refresh ---
+    void WatchForChanges();
+    void CatalogueChangedElsewhere();
+    // Reads both lists again in place, through a new connection when `reconnect` (else through
+    // the one each reads its pages by); false, silently, when one could not be read.
+    bool RefreshSelectionLists(bool reconnect);
+    // The grid's line of what others added to and deleted from the record source on show.
+    void ShowChangesElsewhereInGrid();
+    void mnuFileRefresh_Click();
+
     // --- store/: choosing a picture, finding and storing its thumbnail ---
     bool FindImage(const QString& imageName, qint16 thumbnailSize);
     // After Store wrote a record through rsImages: the window on it, the last record.
@@ -233,6 +247,7 @@ private:
     QPushButton* cmdSelectImage = nullptr;
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileOpenServer = nullptr;
+    QAction* mnuFileRefresh = nullptr;
     QAction* mnuFileExie = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuViewGrid = nullptr;
@@ -241,6 +256,8 @@ private:
     // Connection state.
     std::unique_ptr<DBEngine> m_engine;  // created on first use, kept until the window goes
     std::optional<WaitCursor> m_serverWait;  // while a statement waits on a server
+    LiveChanges* m_liveChanges = nullptr;    // owned by the window
+    int m_commandsRunning = 0;               // handlers running, nested ones counted
     bool m_closeAfterWait = false;
     std::optional<Workspace> wsImages;
     std::optional<Database> dbImages;

@@ -249,8 +249,9 @@ void WindowLayoutTest::menu_data()
     QTest::newRow("mnuFile") << "menu bar" << 0 << "&File" << QKeySequence();
     QTest::newRow("mnuFileOpen") << "mnuFile" << 0 << "&Open" << QKeySequence(Qt::CTRL | Qt::Key_O);
     QTest::newRow("mnuFileOpenServer") << "mnuFile" << 1 << "Open &Server Catalogue..." << QKeySequence();
-    QTest::newRow("mnuFileSep") << "mnuFile" << 2 << "" << QKeySequence();
-    QTest::newRow("mnuFileExie") << "mnuFile" << 3 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
+    QTest::newRow("mnuFileRefresh") << "mnuFile" << 2 << "&Refresh" << QKeySequence(Qt::Key_F5);
+    QTest::newRow("mnuFileSep") << "mnuFile" << 3 << "" << QKeySequence();
+    QTest::newRow("mnuFileExie") << "mnuFile" << 4 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
     QTest::newRow("mnuView") << "menu bar" << 1 << "&View" << QKeySequence();
     QTest::newRow("mnuViewGrid") << "mnuView" << 0 << "Thumbnail &Grid" << QKeySequence(Qt::CTRL | Qt::Key_G);
     QTest::newRow("mnuAbout") << "menu bar" << 2 << "About" << QKeySequence();

@@ -69,6 +69,7 @@ private:
     friend class Workspace;
     friend class DBEngine;
     friend class Transaction;
+    friend class ChangeWatch;
     explicit Database(std::shared_ptr<engine::Store> store);
     std::shared_ptr<engine::Store> m_store;
 };

@@ -53,6 +53,12 @@ public:
     // The ID of the record at 0-based `position` in record-source order, read from the keys held
     // in memory (no catalogue read); nullopt outside 0..RecordCount()-1 and for DISTINCT.
     std::optional<qint64> KeyAt(qint32 position) const;
+    // Makes the record with ID `key` current, or when it is gone the first record after it in
+    // record order (reading no row); false, and the position unchanged, when no record comes at
+    // or after it. OperationNotSupported for a DISTINCT record source.
+    bool MoveToKey(qint64 key);
+    // The query text the record source was opened with, as DAO's Name gives it.
+    const QString& Name() const;
 
     // Values typed by column: ImageName QString; ImageHeight, ImageWidth, ThumbnailSize qint16;
     // ImageDate, ThumbnailDate QDateTime (local time); ThumbnailImage QByteArray; null as an

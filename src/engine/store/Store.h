@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -58,6 +59,24 @@ inline ColumnValues WholeValues(const PlainRow& row, const QVariant& thumbnail)
             column.plainIndex < 0 ? thumbnail : row[static_cast<std::size_t>(column.plainIndex)];
     return values;
 }
+
+class Store;
+
+// How a program hears of the commits other connections make to the catalogue it shows.
+class ChangeWatcher {
+public:
+    ChangeWatcher() = default;
+    ChangeWatcher(const ChangeWatcher&) = delete;
+    ChangeWatcher& operator=(const ChangeWatcher&) = delete;
+    virtual ~ChangeWatcher() = default;
+    // From now on the commits of `own` (a connection to the same catalogue, of the same store)
+    // are the program's own, and no news.
+    virtual void Adopt(Store& own) = 0;
+    // True when another connection committed since the last call (or since Adopt). Never waits
+    // for a lock or a server: a change it cannot see yet it reports at a later call. Raises
+    // ServerUnavailable when it can hear nothing more.
+    virtual bool Changed() = 0;
+};
 
 class Store {
 public:
@@ -157,6 +176,11 @@ public:
     // own locking, so that other programs on it wait or are told it is busy, never lose a record.
     // IntegrityFailed (nothing changed) when the check finds faults. Not inside a transaction.
     virtual void Compact() = 0;
+
+    // --- changes other programs make ---
+    // A watcher that takes this connection as the program's own. On a server it listens on a
+    // connection of its own, made here (raising as an opening does).
+    virtual std::unique_ptr<ChangeWatcher> WatchChanges() = 0;
 };
 
 // Rolls a write scope back unless released, also when an exception leaves it.

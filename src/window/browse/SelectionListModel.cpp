@@ -4,6 +4,10 @@
 #include "LumidexError.h"
 #include "browse/TextForms.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace lumidex {
 
 namespace {
@@ -18,6 +22,7 @@ void SelectionListModel::Load(const DistinctPage& first, PageReader reader)
     m_entries.clear();
     m_after.reset();
     m_reader = std::move(reader);
+    m_complete = false;
     Append(first);
     endResetModel();
 }
@@ -28,6 +33,7 @@ void SelectionListModel::Clear()
     m_entries.clear();
     m_after.reset();
     m_reader = nullptr;
+    m_complete = true;
     endResetModel();
 }
 
@@ -40,7 +46,7 @@ void SelectionListModel::Append(const DistinctPage& page)
         m_entries.prepend(QString::fromLatin1(AllEntry));
     m_after = page.after;
     if (page.last)
-        m_reader = nullptr;
+        m_complete = true;
 }
 
 int SelectionListModel::rowCount(const QModelIndex& parent) const
@@ -57,7 +63,7 @@ QVariant SelectionListModel::data(const QModelIndex& index, int role) const
 
 bool SelectionListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_reader != nullptr && !m_held;
+    return !parent.isValid() && m_reader != nullptr && !m_complete && !m_held;
 }
 
 void SelectionListModel::fetchMore(const QModelIndex& parent)
@@ -68,12 +74,12 @@ void SelectionListModel::fetchMore(const QModelIndex& parent)
     try {
         page = m_reader(m_after, PageSize);
     } catch (const Error& error) {
-        m_reader = nullptr;
+        m_complete = true;
         emit ReadFailed(error.Description());
         return;
     }
     if (page.values.empty()) {
-        m_reader = nullptr;
+        m_complete = true;
         return;
     }
     const int first = static_cast<int>(m_entries.size());
@@ -109,7 +115,7 @@ bool SelectionListModel::Insert(const QString& value, const std::function<bool(c
             return true;
         if (!before(value, next))
             return false;
-    } else if (m_reader) {
+    } else if (!m_complete) {
         return true;  // after every value read so far: a page still to come brings it
     }
     beginInsertRows({}, low, low);
@@ -121,6 +127,63 @@ bool SelectionListModel::Insert(const QString& value, const std::function<bool(c
         endInsertRows();
     }
     return true;
+}
+
+void SelectionListModel::Refresh(PageReader reader)
+{
+    const qsizetype wanted = std::max<qsizetype>(m_entries.size() - (FirstValueRow() > 0 ? 1 : 0), 1);
+    QStringList values;
+    std::optional<QVariant> after;
+    bool last = false;
+    while (!last && values.size() < wanted) {
+        const DistinctPage page = reader(after, PageSize);
+        for (const QVariant& value : page.values)
+            values.append(StandardText(value));
+        last = page.last || page.values.empty();
+        after = page.after;
+    }
+    if (values.size() > 1)
+        values.prepend(QString::fromLatin1(AllEntry));
+    Merge(values);
+    m_reader = std::move(reader);
+    m_after = values.isEmpty() ? std::nullopt : after;
+    m_complete = last;
+}
+
+void SelectionListModel::Merge(const QStringList& fresh)
+{
+    const QSet<QString> now(fresh.begin(), fresh.end());
+    const QSet<QString> before(m_entries.begin(), m_entries.end());
+    QStringList kept;
+    for (const QString& entry : m_entries)
+        if (now.contains(entry))
+            kept.append(entry);
+    QStringList common;
+    for (const QString& entry : fresh)
+        if (before.contains(entry))
+            common.append(entry);
+    // Two equal entries (a text another program stored as "All", say) or a changed order cannot
+    // be placed row by row.
+    if (now.size() != fresh.size() || before.size() != m_entries.size() || kept != common) {
+        beginResetModel();
+        m_entries = fresh;
+        endResetModel();
+        return;
+    }
+    for (int row = static_cast<int>(m_entries.size()) - 1; row >= 0; --row) {
+        if (now.contains(m_entries.at(row)))
+            continue;
+        beginRemoveRows({}, row, row);
+        m_entries.removeAt(row);
+        endRemoveRows();
+    }
+    for (int row = 0; row < fresh.size(); ++row) {
+        if (before.contains(fresh.at(row)))
+            continue;
+        beginInsertRows({}, row, row);
+        m_entries.insert(row, fresh.at(row));
+        endInsertRows();
+    }
 }
 
 } // namespace lumidex

@@ -41,7 +41,14 @@ public:
     // around its place are out of that order, so that only reading the list again can place it.
     bool Insert(const QString& value, const std::function<bool(const QString&, const QString&)>& before);
     // The values as entries; every one when the list is read to its end.
-    bool AllRead() const { return !m_reader; }
+    bool AllRead() const { return m_complete; }
+    // Whatever reads this list's pages; empty for a list cleared or never filled.
+    const PageReader& Reader() const { return m_reader; }
+    // Reads the list again from its first page through `reader`, as far as it had been read, and
+    // puts in the entries that are new and takes out those that are gone, row by row, so that
+    // the selected entry, the current one and the scroll position stay where they are. A failure
+    // to read a page passes to the caller with the list unchanged.
+    void Refresh(PageReader reader);
     int FirstValueRow() const { return m_entries.size() > 1 ? 1 : 0; }
 
 signals:
@@ -50,10 +57,14 @@ signals:
 
 private:
     void Append(const DistinctPage& page);
+    // Turns the entries into `fresh` by removals and insertions where both hold their common
+    // entries in one order, by a reset otherwise.
+    void Merge(const QStringList& fresh);
 
     QStringList m_entries;
     std::optional<QVariant> m_after;
-    PageReader m_reader;  // empty once the last page is read
+    PageReader m_reader;
+    bool m_complete = true;  // the last page has been read
     bool m_held = false;
 };
 

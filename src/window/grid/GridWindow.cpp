@@ -55,8 +55,14 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* bar = new QHBoxLayout;
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoom, 1);
+    m_elsewhere = new QLabel(this);
+    m_elsewhere->setObjectName(QStringLiteral("lblChangedElsewhere"));
+    m_elsewhere->setTextFormat(Qt::PlainText);
+    m_elsewhere->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_elsewhere);
     layout->addLayout(bar);
 
     const QSettings settings(QString::fromLatin1(Organisation), QString::fromLatin1(Application));
@@ -88,11 +94,18 @@ int GridWindow::LongestSide() const
     return static_cast<int>(std::ceil(LargestTile * devicePixelRatioF()));
 }
 
+void GridWindow::ShowChangesElsewhere(qint64 added, qint64 deleted)
+{
+    m_elsewhere->setText(QStringLiteral("%1 records added, %2 deleted elsewhere: F5 to show").arg(added).arg(deleted));
+    m_elsewhere->setVisible(added != 0 || deleted != 0);
+}
+
 void GridWindow::ShowSource(GridModel::Source source, const QString& catalogue)
 {
     setWindowTitle(catalogue.isEmpty() ? QStringLiteral("Thumbnail Grid")
                                        : QStringLiteral("Thumbnail Grid - %1").arg(catalogue));
     m_source = source;
+    m_elsewhere->hide();
     const bool selecting = std::exchange(m_selecting, true);
     if (source.count)
         m_model->SetSource(std::move(source), LongestSide());

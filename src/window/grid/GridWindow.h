@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QListView;
 class QSlider;
 
@@ -27,6 +28,9 @@ public:
     void ShowSource(GridModel::Source source, const QString& catalogue);
     // Selects and scrolls to the tile of 0-based `row` without telling the form; -1 clears.
     void SelectRow(int row);
+    // "N records added, M deleted elsewhere: F5 to show" under the tiles, for other programs'
+    // work on the record source shown; hidden when both are 0 and when a source is shown.
+    void ShowChangesElsewhere(qint64 added, qint64 deleted);
     void SetTileSize(int pixels);
     int TileSize() const;
     GridModel& Model() { return *m_model; }
@@ -49,6 +53,7 @@ private:
     GridModel* m_model = nullptr;
     QListView* m_view = nullptr;
     QSlider* m_zoom = nullptr;
+    QLabel* m_elsewhere = nullptr;
     TileDelegate* m_delegate = nullptr;
     GridModel::Source m_source;
     bool m_selecting = false;  // while the form sets the selection

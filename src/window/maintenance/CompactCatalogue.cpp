@@ -7,6 +7,7 @@
 
 #include "StatusTexts.h"
 #include "WaitCursor.h"
+#include "browse/LiveChanges.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ bool frmDataBase::CompactDatabase()
     timer.start();
     try {
         Database catalogue = Engine().OpenDatabase(CatalogueLocator());
+        m_liveChanges->WriteThrough(catalogue);
         RemoveOldCopy(catalogue.Name());
         YieldToWindowSystem();
         catalogue.Compact();

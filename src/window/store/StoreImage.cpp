@@ -14,6 +14,7 @@
 #include "RecordSource.h"
 #include "ThumbnailRules.h"
 #include "WaitCursor.h"
+#include "browse/LiveChanges.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -85,6 +86,7 @@ void frmDataBase::cmdStore_Click()
         // write (another program holding the catalogue, a damaged catalogue, a failing disk),
         // and the whole table is read once, after the commit, however large it is.
         Database catalogue = Engine().OpenDatabase(CatalogueLocator());
+        m_liveChanges->WriteThrough(catalogue);
         timer.Step("connect");
         {
             // The first write to a catalogue checks it whole, which takes seconds at a million records.

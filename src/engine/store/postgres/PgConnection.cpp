@@ -734,6 +734,25 @@ bool PgConnection::Broken() const
     return PQstatus(m_connection.get()) == CONNECTION_BAD;
 }
 
+int PgConnection::BackendPid() const
+{
+    return PQbackendPID(m_connection.get());
+}
+
+std::vector<int> PgConnection::TakeNotifications(const QByteArray& channel)
+{
+    pg_conn* connection = m_connection.get();
+    if (Broken() || PQconsumeInput(connection) == 0 || Broken())
+        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' was lost.").arg(m_server));
+    std::vector<int> senders;
+    while (PGnotify* notification = PQnotifies(connection)) {
+        if (channel == notification->relname)
+            senders.push_back(notification->be_pid);
+        PQfreemem(notification);
+    }
+    return senders;
+}
+
 void PgConnection::Reconnect()
 {
     Connect();

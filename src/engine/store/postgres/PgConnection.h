@@ -113,6 +113,12 @@ public:
     // The schema's object id: the catalogue's own number for advisory locks.
     qint64 SchemaId() const { return m_schemaId; }
     bool InTransaction() const;
+    // The server process of this session, as a notification names its sender.
+    int BackendPid() const;
+    // The senders of the notifications on `channel` that have arrived since the last call, read
+    // without waiting (a frozen server has simply sent none). ServerUnavailable once the
+    // connection has gone.
+    std::vector<int> TakeNotifications(const QByteArray& channel);
     // After the server went away: connects again, outside a transaction only. Raises as the
     // constructor does when the server is still gone.
     void Reconnect();

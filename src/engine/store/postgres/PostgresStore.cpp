@@ -5,6 +5,7 @@
 #include "PostgresStore.h"
 
 #include "Failure.h"
+#include "PgChangeWatcher.h"
 
 #include <QStringDecoder>
 
@@ -415,9 +416,12 @@ void PostgresStore::StartTransaction()
     // lock, so that no write goes into one changed since it was opened (a trigger, a rule or a
     // view put in by another program).
     try {
+        // The notification goes out when the transaction commits, and only then: whoever
+        // listens hears of committed changes only. The channel is made of digits and letters.
         const Result shape = m_connection.Run("BEGIN READ WRITE; SELECT pg_advisory_xact_lock(" + QByteArray::number(LockClass)
                                                   + ", " + QByteArray::number(static_cast<qint32>(m_connection.SchemaId()))
-                                                  + "); " + ShapeSql(m_connection.SchemaId()),
+                                                  + "); SELECT pg_notify('" + ChangeChannel(m_connection.SchemaId())
+                                                  + "', ''); " + ShapeSql(m_connection.SchemaId()),
                                               Access::Write);
         RequireFormat(shape, Describe());
     } catch (const EngineError&) {
@@ -606,6 +610,16 @@ void PostgresStore::Compact()
         Raise(ReadOnly, QStringLiteral("%1 cannot be changed by this user.").arg(Capitalized(Describe())));
     m_size.reset();
     m_connection.Run("VACUUM (ANALYZE) " + m_tables.images + ", " + m_tables.thumbnails + ", " + m_tables.marker, Access::Write);
+    // VACUUM runs outside any transaction; its news goes on its own.
+    Params channel;
+    channel.TextBytes(ChangeChannel(m_connection.SchemaId()));
+    m_connection.Exec("SELECT pg_notify($1, '')", channel, Access::Write);
+}
+
+std::unique_ptr<ChangeWatcher> PostgresStore::WatchChanges()
+{
+    Ready();
+    return WatchServer(m_locator, *this);
 }
 
 void PostgresStore::MarkComplete()

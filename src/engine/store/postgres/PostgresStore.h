@@ -71,6 +71,11 @@ public:
     void RemoveUnfinished() noexcept;
     qint64 RoundTrips() const { return m_connection.RoundTrips(); }
 
+    // Listens for other connections' commits on a connection of its own.
+    std::unique_ptr<ChangeWatcher> WatchChanges() override;
+    // The server session this store writes through.
+    int SessionPid() const { return m_connection.BackendPid(); }
+
 private:
     void Ready();
     // Sends a statement ahead; `mustChange`: RecordDeleted when it changes no row.

@@ -5,6 +5,7 @@
 
 #include "Failure.h"
 #include "store/sqlite/CheckedFiles.h"
+#include "store/sqlite/SqliteChangeWatcher.h"
 #include "store/sqlite/SqliteConnection.h"
 #include "store/sqlite/SqliteFiles.h"
 #include "store/sqlite/SqliteFormat.h"
@@ -465,6 +466,9 @@ public:
         FollowOwnWrite(unwritten);
     }
 
+    std::unique_ptr<ChangeWatcher> WatchChanges() override { return WatchConnection(*m_connection); }
+    Connection& OwnConnection() { return *m_connection; }
+
 private:
     // Steps a read of the record `key`; a value larger than this program reads is refused with
     // the record it is in.
@@ -784,6 +788,14 @@ std::unique_ptr<BackgroundTask> CheckAhead(const QString& path, const StoreOptio
     if (!CheckedFilesOf(options) || !file.isFile() || file.size() < CheckAheadFrom)
         return nullptr;
     return std::make_unique<CheckAheadTask>(file.absoluteFilePath(), CheckedFilesOf(options), options.busyTimeout);
+}
+
+Connection& ConnectionOf(Store& store)
+{
+    auto* file = dynamic_cast<SqliteStore*>(&store);
+    if (!file)
+        Raise(OperationNotSupported, QStringLiteral("A catalogue file cannot be watched through a server's connection."));
+    return file->OwnConnection();
 }
 
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options)

@@ -13,6 +13,10 @@ namespace lumidex::engine::sqlite {
 // The SQL of a condition; its literals are appended to `parameters` in the order of their `?`.
 QByteArray ConditionSql(const Condition& condition, std::vector<QVariant>& parameters);
 
+class Connection;
+// The connection of a store this file opened; OperationNotSupported for a store of another kind.
+Connection& ConnectionOf(Store& store);
+
 std::unique_ptr<Store> Open(const QString& path, const StoreOptions& options);
 // Starts the check a first write needs on a large file; null when there is nothing worth it.
 std::unique_ptr<BackgroundTask> CheckAhead(const QString& path, const StoreOptions& options);
