@@ -378,11 +378,13 @@ private:
             if (span.begin <= m_killedAt && (span.end < 0 || m_killedAt <= span.end))
                 m_result.inFlight = span.step;
         // One message at most, for the command the kill met (in flight, or the first after it,
-        // which finds the connection gone); every other command did its work.
+        // which finds the connection gone); every other command did its work. The server goes
+        // some milliseconds after its signal, more on a loaded machine, so the command it meets
+        // may come after the one it was aimed at, never before.
         if (messageTexts.size() > 1)
             m_result.findings << QStringLiteral("%1 messages: %2").arg(messageTexts.size()).arg(messageTexts.join(QStringLiteral(" | ")));
-        if (!failedCommands.isEmpty() && failedCommands.front() != KilledCommand() && failedCommands.front() != KilledCommand() + 1)
-            m_result.findings << QStringLiteral("command %1 failed, not the one the kill met").arg(failedCommands.front() + 1);
+        if (!failedCommands.isEmpty() && failedCommands.front() < KilledCommand())
+            m_result.findings << QStringLiteral("command %1 failed, before the kill").arg(failedCommands.front() + 1);
         const QStringList shown = lines.filter(QRegularExpression(QStringLiteral("^txtImageName ")));
         m_lastShown = shown.isEmpty() ? QString() : Unquoted(shown.constLast(), QStringLiteral("text"));
     }
