@@ -16,20 +16,6 @@ namespace {
 
 constexpr int Pictures = 600;
 
-QString Messages(WindowHarness& harness)
-{
-    QStringList texts;
-    for (const ShownMessage& message : harness.prompts.TakeMessages())
-        texts << message.text;
-    return texts.join(QStringLiteral(" | "));
-}
-
-void OpenServer(WindowHarness& harness, const QString& uri)
-{
-    harness.prompts.QueuePrompt(uri);
-    harness.control<QAction>("mnuFileOpenServer")->trigger();
-}
-
 // The names the lines "added NAME" that `add` printed so far report stored.
 void TakeAdded(QProcess& add, QStringList& added)
 {
@@ -69,10 +55,10 @@ void tst_server_failover::windowAndAddGoOnOnThePromotedStandby()
     WritePicture(stored, QSize(160, 120), "jpg");
 
     WindowHarness harness;
-    OpenServer(harness, uri);
+    harness.open(uri);
     harness.choosePicture(stored);
     harness.click("cmdStore");
-    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.messages(), QStringList());
 
     QProcess add;
     add.setProcessChannelMode(QProcess::SeparateChannels);
@@ -94,11 +80,11 @@ void tst_server_failover::windowAndAddGoOnOnThePromotedStandby()
     // The window's next command meets the lost connection with one message, as after a restart,
     // and reopens the catalogue on the new primary; the one after goes as ever.
     harness.click("cmdMoveFirst");
-    const QString first = Messages(harness);
+    const QString first = harness.messages().join(QStringLiteral(" | "));
     QVERIFY2(first.startsWith(u"The connection to the server") && first.contains(u"was lost") && !first.contains(u" | "),
              qPrintable(first));
     harness.click("cmdMoveLast");
-    QCOMPARE(Messages(harness), QString());
+    QCOMPARE(harness.messages(), QStringList());
 
     const QStringList names = ImageNames(ReadRecords(uri));
     QCOMPARE(harness.window().TotalRecords(), names.size());

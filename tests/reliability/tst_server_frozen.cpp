@@ -36,20 +36,6 @@ constexpr int Records = 5;
 
 enum class Moment { Before, During, LongLock };
 
-QString Messages(WindowHarness& harness)
-{
-    QStringList texts;
-    for (const ShownMessage& message : harness.prompts.TakeMessages())
-        texts << message.text;
-    return texts.join(QStringLiteral(" | "));
-}
-
-void OpenServer(WindowHarness& harness, const QString& uri)
-{
-    harness.prompts.QueuePrompt(uri);
-    harness.control<QAction>("mnuFileOpenServer")->trigger();
-}
-
 // What the catalogue holds, record by record, thumbnails included.
 QStringList Contents(const QString& uri)
 {
@@ -165,7 +151,7 @@ void tst_server_frozen::commandOnAFrozenServer_data()
 void tst_server_frozen::RunCommand(const QString& command, const QString& uri, WindowHarness& harness, ToolRun& run)
 {
     if (command == u"Open")
-        OpenServer(harness, uri);
+        harness.open(uri);
     else if (IsWindowCommand(command))
         harness.click(qPrintable(command));
     else if (command == u"add")
@@ -192,9 +178,9 @@ void tst_server_frozen::commandOnAFrozenServer()
     const bool inWindow = IsWindowCommand(command);
     WindowHarness harness;
     if (inWindow && command != u"Open") {
-        OpenServer(harness, uri);
+        harness.open(uri);
         harness.choosePicture(m_picture);
-        QCOMPARE(Messages(harness), QString());
+        QCOMPARE(harness.messages(), QStringList());
     }
 
     // Declared after the server, so that the server goes on whatever happens below.
@@ -237,7 +223,7 @@ void tst_server_frozen::commandOnAFrozenServer()
     watch.Stop();
     if (watcher.joinable())
         watcher.join();
-    const QString message = inWindow ? Messages(harness) : run.err.trimmed();
+    const QString message = inWindow ? harness.messages().join(QStringLiteral(" | ")) : run.err.trimmed();
     freeze.Thaw();
     lock.reset();
 
@@ -270,8 +256,8 @@ void tst_server_frozen::commandOnAFrozenServer()
     if (command == u"copy")
         QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("copy%1.mdb").arg(m_row))));
     if (inWindow) {
-        OpenServer(harness, uri);
-        QCOMPARE(Messages(harness), QString());
+        harness.open(uri);
+        QCOMPARE(harness.messages(), QStringList());
         QCOMPARE(harness.window().TotalRecords(), Records);
     } else {
         const ToolRun list = RunTool({QStringLiteral("list"), uri});
