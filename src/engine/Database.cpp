@@ -83,6 +83,11 @@ QString Database::Name() const
     return Live(m_store).Name();
 }
 
+void Database::RequireRecordsReadable()
+{
+    Live(m_store).RequireReadable();
+}
+
 qint64 Database::SizeInBytes() const
 {
     return Live(m_store).SizeInBytes();

@@ -52,6 +52,10 @@ public:
     // order; a key it no longer holds is simply absent. One statement, one round trip on a
     // server, however many keys.
     std::vector<ThumbnailTile> ReadThumbnails(std::span<const qint64> keys);
+    // Raises what opening a record source over every record would raise when the records cannot
+    // be read (rights, locks, damage, a server gone), at less cost where the store can: a server
+    // reads one record instead of counting them all.
+    void RequireRecordsReadable();
     void Close();
     // The catalogue as the user knows it: the file's absolute path, or the server address
     // without a password.

@@ -100,6 +100,10 @@ public:
         Key last = 0;
     };
     virtual KeySpan Span() = 0;
+    // Reads the records table as opening a record source over all of it would, so that a
+    // catalogue whose records cannot be read fails here with that opening's error. A store that
+    // pays for a whole count on each reading may read less, as long as it meets the same refusals.
+    virtual void RequireReadable() = 0;
     // The distinct value rows of `columns` over the matching records, ordered by the values
     // (binary order), row after row in one list.
     virtual std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns,

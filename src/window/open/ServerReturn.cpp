@@ -11,7 +11,6 @@
 
 #include "EngineError.h"
 #include "Locator.h"
-#include "RecordSource.h"
 #include "ServerPatience.h"
 #include "WaitCursor.h"
 
@@ -47,7 +46,7 @@ std::shared_ptr<Database> frmDataBase::OpenTrialListsConnection(bool awaitServer
         attempt.start();
         try {
             std::shared_ptr<Database> lists = OpenListsConnection();
-            lists->OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt)).Close();
+            lists->RequireRecordsReadable();
             return lists;
         } catch (const Error& e) {
             if (!server || e.Number() != EngineErrorNumber::ServerUnavailable || attempt.elapsed() > PromptRefusalMs

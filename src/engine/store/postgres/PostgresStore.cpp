@@ -142,10 +142,22 @@ std::vector<Key> PostgresStore::Keys(const Condition* where)
 Store::KeySpan PostgresStore::Span()
 {
     Ready();
-    const Result result = m_connection.Exec("SELECT count(*), coalesce(min(\"ID\"), 0), coalesce(max(\"ID\"), 0) FROM "
-                                                + m_tables.images,
+    // Three subqueries, so that each is served by its own shortcut (the count by a scan of the
+    // smallest index, the two ends by one probe each of the key's), in one statement and so one
+    // snapshot.
+    const QByteArray& images = m_tables.images;
+    const Result result = m_connection.Exec("SELECT (SELECT count(*) FROM " + images + "), coalesce((SELECT min(\"ID\") FROM "
+                                                + images + "), 0), coalesce((SELECT max(\"ID\") FROM " + images + "), 0)",
                                             {}, Access::Read, true);
     return {result.Int(0, 0), result.Int(0, 1), result.Int(0, 2)};
+}
+
+void PostgresStore::RequireReadable()
+{
+    Ready();
+    // The server keeps its own pages sound: what can refuse a reading of the table (a right not
+    // granted, a lock held, a server gone) refuses one row as it would a count of them all.
+    m_connection.Exec("SELECT EXISTS (SELECT 1 FROM " + m_tables.images + ")", {}, Access::Read, true);
 }
 
 std::vector<QVariant> PostgresStore::DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where)

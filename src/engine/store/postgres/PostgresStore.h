@@ -30,6 +30,7 @@ public:
 
     std::vector<Key> Keys(const Condition* where) override;
     KeySpan Span() override;
+    void RequireReadable() override;
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override;
     DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) override;
     void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override;

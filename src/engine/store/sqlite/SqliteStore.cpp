@@ -184,6 +184,9 @@ public:
         return {statement.Int(0), statement.Int(1), statement.Int(2)};
     }
 
+    // The count walks the smallest index whole, as an opening does, so that damage there is met now.
+    void RequireReadable() override { Span(); }
+
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override
     {
         // Ordered by the values themselves, which SQLite serves from the indexes (binary order).
