@@ -2,14 +2,20 @@
 // same catalogue in a file, in one run. File, Open until both lists are painted (server against
 // file, and against the bare libpq queries of the same steps), showing the next record, Store's
 // write, and Delete All; with the round trips each costs, counted in the server's own statement
-// log, and the connections one File, Open makes. The server is a throwaway one, started and removed by tests/pgserver/pg-test-server.
-// Usage: bench-server [catalogue file]; the file is made on first use.
+// log, and the connections one File, Open makes. Then File, Open at 100,000 and 1,000,000 records
+// on the server beside the file (the kept catalogues of bench-million), with the statements of
+// one server Open and the time the server spent on each. The server is a throwaway one, started
+// and removed by tests/pgserver/pg-test-server.
+// Usage: bench-server [catalogue file [benchmark folder]]; the file is made on first use, and the
+// catalogues of many records in the folder (default: the temporary folder's lumidex-bench).
 #include "BareConnection.h"
 #include "CatalogueFixture.h"
 #include "CatalogueRecords.h"
 #include "DBEngine.h"
+#include "Peers.h"
 #include "PictureFactory.h"
 #include "ScriptedPrompts.h"
+#include "WindowHarness.h"
 #include "frmDataBase.h"
 
 #include <QAction>
@@ -19,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -76,6 +83,7 @@ public:
     {
         return QStringLiteral("postgresql:///%1?host=%2&user=postgres").arg(database, m_link);
     }
+    QString Link() const { return m_link; }
     // Statements and connections the server has logged so far: one line per round trip.
     qint64 LoggedRoundTrips() const { return LoggedLines({"LOG:  statement:", "LOG:  execute", "connection authorized"}); }
     qint64 LoggedConnections() const { return LoggedLines({"connection authorized"}); }
@@ -228,6 +236,88 @@ std::vector<double> StoreWriteSeconds(const QString& locator)
     return seconds;
 }
 
+// The log's lines from `offset` on.
+QList<QByteArray> LogFrom(const Server& server, qint64 offset)
+{
+    QFile log(QDir(server.Link()).filePath(QStringLiteral("primary.log")));
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+        return {};
+    return log.readAll().split('\n');
+}
+
+qint64 LogSize(const Server& server)
+{
+    return QFileInfo(QDir(server.Link()).filePath(QStringLiteral("primary.log"))).size();
+}
+
+// One File, Open of `uri` with every statement's duration logged: the statements, each with the
+// time the server spent on it, and the connections.
+void ShowOpenStatements(BareConnection& admin, const Server& server, WindowHarness& ui, const QString& uri)
+{
+    admin.Exec("ALTER SYSTEM SET log_min_duration_statement = 0");
+    admin.Exec("ALTER SYSTEM SET log_connections = on");
+    admin.Exec("SELECT pg_reload_conf()");
+    QThread::msleep(300);
+    const qint64 offset = LogSize(server);
+    QElapsedTimer timer;
+    timer.start();
+    ui.open(uri);
+    QCoreApplication::processEvents();
+    ui.window().grab();
+    const double total = timer.nsecsElapsed() / 1e6;
+    admin.Exec("ALTER SYSTEM RESET ALL");
+    admin.Exec("SELECT pg_reload_conf()");
+    static const QRegularExpression duration(QStringLiteral("\\[(\\d+)\\].*duration: ([0-9.]+) ms  (.*)"));
+    double server_ms = 0;
+    int statements = 0, connections = 0;
+    for (const QByteArray& line : LogFrom(server, offset)) {
+        connections += line.contains("connection authorized");
+        const QRegularExpressionMatch match = duration.match(QString::fromUtf8(line));
+        if (!match.hasMatch() || match.captured(3).contains(u"ALTER SYSTEM") || match.captured(3).contains(u"pg_reload_conf"))
+            continue;
+        ++statements;
+        server_ms += match.captured(2).toDouble();
+        std::printf("    [%s] %8.3f ms  %s\n", qPrintable(match.captured(1)), match.captured(2).toDouble(),
+                    qPrintable(match.captured(3).left(150)));
+    }
+    std::printf("  one server Open: %.1f ms in all, %d logged steps taking %.1f ms on the server, %d connections\n", total,
+                statements, server_ms, connections);
+}
+
+// File, Open of the same catalogue on the file and on the server, the runs alternating so that a
+// change of the machine's load falls on both; the server's statements of one more Open.
+void OpenAtSizes(BareConnection& admin, const Server& server, const QString& folder)
+{
+    const std::unique_ptr<bench::Peer> files = bench::FilePeer(folder);
+    const std::unique_ptr<bench::Peer> servers = bench::ServerPeer(server.Link(), folder);
+    std::vector<std::pair<int, std::pair<double, double>>> figures;
+    for (const int records : {100000, 1000000}) {
+        const QString file = files->Kept(records);
+        const QString uri = servers->Kept(records);
+        WindowHarness ui;
+        std::vector<double> fileOpens, serverOpens;
+        for (int run = 0; run < OpenRuns; ++run) {
+            for (const auto& [locator, times] : {std::pair{file, &fileOpens}, std::pair{uri, &serverOpens}}) {
+                QElapsedTimer timer;
+                timer.start();
+                ui.open(locator);
+                QCoreApplication::processEvents();
+                ui.window().grab();
+                times->push_back(timer.nsecsElapsed() / 1e9);
+                if (ui.window().TotalRecords() != records || !ui.messages().isEmpty())
+                    qFatal("the catalogue did not open: %d records", ui.window().TotalRecords());
+            }
+        }
+        std::printf("File, Open of %d records until painted, median of %d runs:\n", records, OpenRuns);
+        ShowOpenStatements(admin, server, ui, uri);
+        figures.push_back({records, {Median(serverOpens), Median(fileOpens)}});
+    }
+    for (const auto& [records, times] : figures) {
+        const QByteArray what = "open until painted, " + QByteArray::number(records) + ", server";
+        Line(what.constData(), times.first, "file", times.second, "ratio under 2");
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -240,6 +330,9 @@ int main(int argc, char* argv[])
         MakeFileCatalogue(file);
         std::printf("made %s: %d records\n", qPrintable(file), RecordCount);
     }
+    const QString benchFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::temp().filePath(QStringLiteral("lumidex-bench"));
+    QDir().mkpath(benchFolder);
+    qputenv("PG_TEST_REPLICA", "no");
     const QTemporaryDir folder;
     const Server server(folder.filePath(QStringLiteral("server")));
     BareConnection admin(server.Uri(QStringLiteral("postgres")));
@@ -314,5 +407,7 @@ int main(int argc, char* argv[])
     const qint32 records = window.TotalRecords();
     const Measured removal = Measure(server, [&] { deleteAll->click(); });
     std::printf("Delete All of %d records, server: %.3f s   (goal: under 3 s)\n", records, removal.seconds);
+
+    OpenAtSizes(admin, server, benchFolder);
     return 0;
 }

@@ -136,6 +136,7 @@ private slots:
     void failedOpeningKeepsTheCatalogueBefore_data();
     void failedOpeningKeepsTheCatalogueBefore();
     void nonUtf8DatabaseIsRefused();
+    void unreadableRecordsAreRefusedFirst();
     void anOpeningHoldsTwoConnections();
     void viewerMayOnlyBrowse();
     void standbyBrowses();
@@ -285,6 +286,27 @@ void WindowServerTest::failedOpeningKeepsTheCatalogueBefore()
     QVERIFY2(!messages[0].text.contains(u"secret"), qPrintable(messages[0].text));
     QCOMPARE(harness.window().DatabaseName(), database.Uri());
     QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
+}
+
+// A catalogue whose marker this user may read but not its records passes the connection's
+// checks; the opening's first read of the records refuses it, with one message, and the
+// catalogue before stays on show.
+void WindowServerTest::unreadableRecordsAreRefusedFirst()
+{
+    TestDatabase before, unreadable;
+    MakeCatalogue(before.Uri(), NumberedRecords(3));
+    MakeCatalogue(unreadable.Uri(), NumberedRecords(2));
+    QCOMPARE(unreadable.Sql(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO viewer; GRANT SELECT ON %1.\"tblCatalogue\" TO viewer")
+                                .arg(unreadable.Schema())),
+             QString());
+    WindowHarness harness;
+    OpenServer(harness, before.Uri());
+    OpenServer(harness, unreadable.Uri({}, QStringLiteral("viewer")));
+    const QString shown = Messages(harness);
+    QVERIFY2(shown.contains(u"This user may not read") && !shown.contains(u" | "), qPrintable(shown));
+    QCOMPARE(harness.window().DatabaseName(), before.Uri());
+    QCOMPARE(WindowState(harness), QStringLiteral("1/3 001111"));
+    QCOMPARE(harness.entries("lstImageName").size(), 4);  // All and the three names before
 }
 
 void WindowServerTest::nonUtf8DatabaseIsRefused()
