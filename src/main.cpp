@@ -1,5 +1,6 @@
 // Starts the application: reads the command line (a catalogue to open, --help, --version), shows
-// the one window and opens the catalogue named there, as File, Open would.
+// the one window and opens the catalogue named there, as File, Open would, or else the last one
+// opened, when the person's settings say so.
 #include "LumidexVersion.h"
 #include "Prompts.h"
 #include "frmDataBase.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -114,8 +116,12 @@ int main(int argc, char* argv[])
 
     lumidex::QtPrompts prompts;
     lumidex::frmDataBase window(prompts);
+    // The recent catalogues live in the person's own settings file (~/.config/Korvane/lumidex.conf).
+    window.RememberIn(std::make_unique<QSettings>(QStringLiteral("Korvane"), QStringLiteral("lumidex")));
     window.show();
     if (request.catalogue)
         window.OpenCatalogueAtStart(*request.catalogue);
+    else
+        window.ReopenLastCatalogue();
     return QApplication::exec();
 }

@@ -105,9 +105,23 @@ int ExitStatusOf(const AddSummary& summary)
     return summary.added + summary.rewritten > 0 ? ExitSkipped : ExitFailed;
 }
 
+// `add` fills a catalogue and never makes one: a misspelt name must not become a new file.
+Database OpenForAdding(const QString& file)
+{
+    try {
+        return DBEngine().OpenDatabase(file);
+    } catch (const EngineError& error) {
+        if (error.Number() != EngineErrorNumber::FileNotFound)
+            throw;
+        throw EngineError(error.Number(), QStringLiteral("The catalogue %1 does not exist. Make it first with "
+                                                         "lumidex-catalogue new %1, then add to it.")
+                                              .arg(Quoted(file)));
+    }
+}
+
 int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs)
 {
-    Database catalogue = DBEngine().OpenDatabase(file);
+    Database catalogue = OpenForAdding(file);
     const CollectedFiles collected = CollectFiles(inputs);
     const QStringList& pictures = collected.files;
 

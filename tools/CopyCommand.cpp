@@ -56,7 +56,7 @@ int Copy(const QString& source, const QString& destination)
     });
     if (progress)
         progress->Finish();
-    PrintOut(QStringLiteral("Copied %1 records from %2 to %3").arg(copied).arg(Shown(source), Shown(destination)));
+    PrintOut(QStringLiteral("Copied %1 from %2 to %3").arg(CountOf(copied, "record"), Shown(source), Shown(destination)));
     return ExitOk;
 }
 

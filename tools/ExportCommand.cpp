@@ -90,7 +90,7 @@ int ExportThumbnails(const QString& file, const QString& folder)
             ++written;
         }
     }
-    PrintOut(QStringLiteral("Wrote %1 thumbnails to %2.").arg(written).arg(Quoted(target.absolutePath())));
+    PrintOut(QStringLiteral("Wrote %1 to %2.").arg(CountOf(written, "thumbnail"), Quoted(target.absolutePath())));
     for (const QString& line : withoutThumbnail)
         PrintOut(line);
     return ExitOk;

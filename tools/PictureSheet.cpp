@@ -104,12 +104,14 @@ void DrawCell(QPainter& painter, const Layout& layout, QPoint origin, const Scan
     painter.drawText(nameLine, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
     painter.setPen(QColor(0x60, 0x60, 0x60));
     painter.drawText(nameLine.translated(0, layout.lineHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     PixelSizeText(record.imageWidth, record.imageHeight));
+                     PixelSizeText(record.imageWidth, record.imageHeight) + QStringLiteral(", size ")
+                         + record.thumbnailSize.toString());
 }
 
-QString PagePath(const QString& output, int page, int pages)
+// The first page is OUTPUT itself, the name asked for; the pages after it OUTPUT-2, OUTPUT-3, ...
+QString PagePath(const QString& output, int page)
 {
-    if (pages == 1)
+    if (page == 1)
         return output;
     const QFileInfo info(output);
     const QString suffix = info.suffix();
@@ -176,7 +178,7 @@ QStringList WritePictureSheets(Recordset& source, const std::vector<ScannedRecor
         for (int page = group; page < std::min(pages, group + atOnce); ++page) {
             Page& next = batch.emplace_back();
             next.first = page * perPage;
-            next.path = PagePath(output, page + 1, pages);
+            next.path = PagePath(output, page + 1);
             for (int i = next.first; i < std::min(count, next.first + perPage); ++i)
                 next.thumbnails.push_back(walker.At(records[std::size_t(i)]).FieldValue(QStringLiteral("ThumbnailImage")).toByteArray());
         }

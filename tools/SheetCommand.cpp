@@ -26,8 +26,9 @@ const CommandHelp Help{
         "Makes a contact sheet of the thumbnails stored in the catalogue FILE, in record order,\n"
         "from the stored thumbnails alone (no picture is read):\n"
         "  OUTPUT.png or OUTPUT.jpg  a picture of the thumbnails in a grid, each with its file\n"
-        "                            name and pixel size under it; when they do not fit on one\n"
-        "                            page of 8000 pixels, pages OUTPUT-1.png, OUTPUT-2.png, ...\n"
+        "                            name, pixel size and size class under it; when they do not\n"
+        "                            fit on one page of 8000 pixels, the first page is OUTPUT.png\n"
+        "                            and the next ones OUTPUT-2.png, OUTPUT-3.png, ...\n"
         "  OUTPUT.html               a gallery page with the thumbnails embedded in it\n"
         "  OUTPUT (a folder)         OUTPUT/index.html with the thumbnails beside it as\n"
         "                            thumb<ID>.jpg (or .png)\n"
@@ -74,13 +75,14 @@ int MakeSheet(const QString& file, const QString& output, const RecordSelection&
         return Fail(Help.name, QStringLiteral("no record of %1 is chosen; nothing was written.").arg(Quoted(file)));
     if (kind == SheetKind::Pictures) {
         const QStringList pages = WritePictureSheets(records, scanned, output, columns);
-        PrintOut(QStringLiteral("Wrote %1 thumbnails on %2 pages:").arg(qsizetype(scanned.size())).arg(pages.size()));
+        PrintOut(QStringLiteral("Wrote %1 on %2:").arg(CountOf(qsizetype(scanned.size()), "thumbnail"),
+                                                       CountOf(pages.size(), "page")));
         for (const QString& page : pages)
             PrintOut(QStringLiteral("  ") + Quoted(page));
         return ExitOk;
     }
     const QString page = WriteGallery(records, scanned, output, columns, kind == SheetKind::EmbeddedPage, PageTitle(file));
-    PrintOut(QStringLiteral("Wrote %1 thumbnails to %2.").arg(qsizetype(scanned.size())).arg(Quoted(page)));
+    PrintOut(QStringLiteral("Wrote %1 to %2.").arg(CountOf(qsizetype(scanned.size()), "thumbnail"), Quoted(page)));
     return ExitOk;
 }
 

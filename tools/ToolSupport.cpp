@@ -80,6 +80,11 @@ int RunGuarded(const QString& command, const std::function<int()>& body)
     }
 }
 
+QString CountOf(qint64 count, const char* noun)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1StringView(noun) + (count == 1 ? "" : "s");
+}
+
 QString Quoted(const QString& path)
 {
     // A server address is never printed with its password.

@@ -17,10 +17,6 @@ inline constexpr int ExitFailed = 1;  // the command ran and failed, or found a 
 inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 inline constexpr int ExitSkipped = 3; // the command did its work but left some inputs out
 
-// Records per transaction of the commands that write many (add, refresh): large enough that
-// committing costs little, small enough that an interruption loses only a few seconds of work.
-inline constexpr std::size_t BatchSize = 50;
-
 struct CommandHelp {
     QString name;         // "add"
     QString synopsis;     // "FILE [--size N] PICTURE_OR_FOLDER..."
@@ -45,6 +41,10 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const CommandHelp& h
 // Runs `body`; an engine or picture error (or any other exception) reaching it becomes a message
 // naming the command, and the exit status ExitFailed.
 int RunGuarded(const QString& command, const std::function<int()>& body);
+
+// "1 thumbnail", "0 thumbnails", "2 thumbnails": a count and its noun, which takes an s unless
+// the count is one.
+QString CountOf(qint64 count, const char* noun);
 
 // A file name as the messages show it: quoted, with native separators.
 QString Quoted(const QString& path);

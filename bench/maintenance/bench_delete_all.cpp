@@ -1,6 +1,7 @@
 // bench-delete-all: Delete All of a catalogue of 100,000 records, from the click to the emptied
 // catalogue reopened (goal 3 s), beside bare SQLite deleting the same records one by one in one
-// transaction, with SQLite's secure_delete as Debian builds it (on) and off.
+// transaction, with SQLite's secure_delete as Debian builds it (on) and off; and the engine's
+// Delete All that keeps what it removes, beside putting it all back (goal: within 2x).
 // Usage: bench-delete-all [folder]; the catalogue is made there on first use.
 #include "BenchSupport.h"
 #include "WindowHarness.h"
@@ -39,6 +40,33 @@ double BareSqliteDeletes(const QString& catalogue, bool secureDelete)
     return Milliseconds(timer);
 }
 
+struct UndoTimes {
+    double deleteAll = 0;
+    double putBack = 0;
+};
+
+UndoTimes DeleteAllAndPutBack(const QString& catalogue)
+{
+    Database db = DBEngine().OpenDatabase(catalogue);
+    Recordset rs = db.OpenRecordset(QStringLiteral("Select * from tblImages"));
+    UndoTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    KeptRecords kept;
+    {
+        Transaction transaction(rs);
+        rs.DeleteAll(kept);
+        transaction.Commit();
+    }
+    times.deleteAll = Milliseconds(timer);
+    timer.restart();
+    const PutBackOutcome outcome = db.PutBack(kept);
+    times.putBack = Milliseconds(timer);
+    if (outcome.count != RecordCount || outcome.renumbered != 0 || ReadRecords(catalogue).size() != RecordCount)
+        qFatal("the undo put back %lld records", static_cast<long long>(outcome.count));
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,11 +91,23 @@ int main(int argc, char** argv)
     const double ours = Milliseconds(timer);
     if (ui.counter() != QStringLiteral("0/0") || !ReadRecords(run).empty())
         qFatal("Delete All left records: %s", qPrintable(ui.counter()));
+    timer.restart();
+    ui.window().findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+    QApplication::processEvents();
+    const double undone = Milliseconds(timer);
+    if (ui.counter() != QStringLiteral("1/%1").arg(RecordCount))
+        qFatal("Undo Delete left the window on %s", qPrintable(ui.counter()));
+
+    const UndoTimes undo = DeleteAllAndPutBack(FreshCopy(kept, run));
 
     std::printf("Delete All of %d records (one delete per record, one transaction):\n", RecordCount);
     std::printf("  Delete All, click to reopened      %8.0f ms   goal 3000 ms   ratio %.2f\n", ours, ours / 3000.0);
     std::printf("  bare SQLite, secure_delete on     %8.0f ms   ours/bare %.2f\n", bareSecure, ours / bareSecure);
     std::printf("  bare SQLite, secure_delete off    %8.0f ms   ours/bare %.2f\n", bareFast, ours / bareFast);
+    std::printf("  Undo Delete, to reopened           %8.0f ms   goal 2x   ratio %.2f\n", undone, undone / ours);
+    std::printf("  engine Delete All, records kept    %8.0f ms\n", undo.deleteAll);
+    std::printf("  engine undo: all put back          %8.0f ms   goal 2x   ratio %.2f\n", undo.putBack,
+                undo.putBack / undo.deleteAll);
     QFile::remove(run);
     return 0;
 }

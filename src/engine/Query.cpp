@@ -74,7 +74,7 @@ private:
     }
     bool IsReserved(const Token& token) const
     {
-        for (const char* keyword : {"SELECT", "DISTINCT", "FROM", "WHERE", "AND", "OR", "NOT"}) {
+        for (const char* keyword : {"SELECT", "DISTINCT", "FROM", "WHERE", "AND", "OR", "NOT", "LIKE"}) {
             if (IsKeyword(token, keyword))
                 return true;
         }
@@ -210,6 +210,8 @@ private:
             SyntaxError(QStringLiteral("the condition has too many comparisons"));
         auto node = std::make_unique<Condition>();
         node->left = OperandAt();
+        if (AcceptKeyword("LIKE"))
+            return Like(std::move(node));
         const Token& token = Peek();
         static constexpr const char* Operators[] = {"=", "<>", "<", "<=", ">", ">="};
         for (const char* op : Operators) {
@@ -221,6 +223,45 @@ private:
         ++m_next;
         node->right = OperandAt();
         return node;
+    }
+
+    // <text column> LIKE '<pattern>', the pattern in the catalogue's own form: * any run of
+    // characters, ? any one, [c] the character c itself. It becomes the SQL form every store
+    // takes with a backslash escape: % and _ wildcards, and \%, \_, \\ for themselves.
+    std::unique_ptr<Condition> Like(std::unique_ptr<Condition> node)
+    {
+        const auto* column = std::get_if<const ColumnDef*>(&node->left);
+        if (!column || (*column)->kind != ColumnKind::Text)
+            SyntaxError(QStringLiteral("LIKE compares a text column"));
+        if (Peek().type != Token::Type::Text)
+            SyntaxError(QStringLiteral("a text pattern expected after LIKE where %1 stands").arg(Shown(Peek())));
+        node->op = "LIKE";
+        node->right = QVariant(SqlPattern(m_tokens[m_next++].text));
+        return node;
+    }
+
+    QString SqlPattern(const QString& pattern) const
+    {
+        QString sql;
+        for (qsizetype at = 0; at < pattern.size(); ++at) {
+            QChar c = pattern[at];
+            if (c == u'*' || c == u'?') {
+                sql += c == u'*' ? u'%' : u'_';
+                continue;
+            }
+            if (c == u'[') {
+                if (at + 2 >= pattern.size() || pattern[at + 2] != u']')
+                    SyntaxError(QStringLiteral("a pattern's [ holds one character and its ]"));
+                c = pattern[at + 1];
+                at += 2;
+            } else if (c == u'#') {
+                SyntaxError(QStringLiteral("the pattern character # is not supported; [#] stands for itself"));
+            }
+            if (c == u'%' || c == u'_' || c == u'\\')
+                sql += u'\\';
+            sql += c;
+        }
+        return sql;
     }
 
     Operand OperandAt()

@@ -3,6 +3,8 @@
 // and joins an outer Transaction when there is one. What is stored, and how, is the store's.
 #include "RecordsetImpl.h"
 
+#include "KeptRecordsImpl.h"
+
 #include "Failure.h"
 
 #include <QDateTime>
@@ -303,12 +305,15 @@ QVariant Recordset::Impl::CurrentValue(const ColumnDef& column)
     return Typed(column, Stored(column));
 }
 
-std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
+std::optional<qint32> Recordset::Impl::Find(const Condition& condition, std::size_t from)
 {
     std::optional<qint32> first;
+    if (from >= keys.size())
+        return first;
     if (keysAscending) {
         // The first match in ID order that belongs to this record source is its first in order.
-        store->FindKeys(condition, [&](engine::Key match) {
+        const std::optional<engine::Key> after = from > 0 ? std::optional(keys[from - 1]) : std::nullopt;
+        store->FindKeys(condition, after, [&](engine::Key match) {
             std::size_t low = 0;
             std::size_t high = keys.size();
             while (low < high) {
@@ -326,11 +331,11 @@ std::optional<qint32> Recordset::Impl::Find(const Condition& condition)
         return first;
     }
     std::unordered_set<qint64> matches;
-    store->FindKeys(condition, [&](engine::Key match) {
+    store->FindKeys(condition, std::nullopt, [&](engine::Key match) {
         matches.insert(match);
         return true;
     });
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t i = from; i < keys.size(); ++i) {
         if (matches.contains(keys[i]))
             return static_cast<qint32>(i);
     }
@@ -354,6 +359,20 @@ bool Recordset::Impl::HoldsWholeTable()
             return false;
     }
     return true;
+}
+
+void Recordset::Impl::Keep(KeptRecords& kept)
+{
+    // Read inside the delete's own write, so that what is kept is what goes; a batch at a time,
+    // so that a million thumbnails never sit in memory together.
+    constexpr std::size_t Batch = 500;
+    std::vector<engine::Key> part;
+    for (std::size_t first = 0; first < keys.size(); first += Batch) {
+        part.clear();
+        for (std::size_t i = first; i < std::min(keys.size(), first + Batch); ++i)
+            part.push_back(keys[i]);
+        kept.d->file.Add(store->ReadRecords(part));
+    }
 }
 
 Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
@@ -603,12 +622,34 @@ bool Recordset::EditPending() const
 
 void Recordset::Delete()
 {
+    DeleteKeeping(nullptr);
+}
+
+void Recordset::Delete(KeptRecords& kept)
+{
+    DeleteKeeping(&kept);
+}
+
+void Recordset::DeleteAll()
+{
+    DeleteAllKeeping(nullptr);
+}
+
+void Recordset::DeleteAll(KeptRecords& kept)
+{
+    DeleteAllKeeping(&kept);
+}
+
+void Recordset::DeleteKeeping(KeptRecords* kept)
+{
     Impl& r = Impl::Live(d);
     r.RequireWritable();
     r.DropPending();
     r.RequireCurrent();
     const qint64 key = r.keys[static_cast<std::size_t>(r.index)];
     WriteScope scope(*r.store);
+    if (kept)
+        kept->d->file.Add(r.store->ReadRecords(std::span(&key, 1)));
     r.store->Remove(key);
     scope.Release();
     r.keys.erase(static_cast<std::size_t>(r.index));
@@ -616,7 +657,7 @@ void Recordset::Delete()
     r.at = Impl::At::Deleted;
 }
 
-void Recordset::DeleteAll()
+void Recordset::DeleteAllKeeping(KeptRecords* kept)
 {
     Impl& r = Impl::Live(d);
     r.RequireWritable();
@@ -626,6 +667,8 @@ void Recordset::DeleteAll()
     // from being the whole table.
     const bool bySet = r.store->InTransaction() && r.keysAscending;
     WriteScope scope(*r.store);
+    if (kept)
+        r.Keep(*kept);
     if (bySet && r.HoldsWholeTable()) {
         r.store->RemoveAll();
     } else {
@@ -645,9 +688,29 @@ void Recordset::FindFirst(const QString& criteria)
     if (r.distinct)
         Raise(OperationNotSupported, QStringLiteral("Searching is not available on a record source of distinct values."));
     const auto condition = ParseCriteria(criteria);
-    const std::optional<qint32> found = r.Find(*condition);
+    const std::optional<qint32> found = r.Find(*condition, 0);
     r.noMatch = !found;
     // Without a match the position stays where it was.
+    if (found)
+        r.MoveTo(Impl::At::Record, *found);
+}
+
+void Recordset::FindNext(const QString& criteria)
+{
+    Impl& r = Impl::Live(d);
+    if (r.distinct)
+        Raise(OperationNotSupported, QStringLiteral("Searching is not available on a record source of distinct values."));
+    const auto condition = ParseCriteria(criteria);
+    // After a delete the record that followed the deleted one stands in its place.
+    std::size_t from = 0;
+    if (r.at == Impl::At::Record)
+        from = static_cast<std::size_t>(r.index) + 1;
+    else if (r.at == Impl::At::Deleted)
+        from = static_cast<std::size_t>(r.index);
+    else if (r.at == Impl::At::AfterLast)
+        from = r.keys.size();
+    const std::optional<qint32> found = r.Find(*condition, from);
+    r.noMatch = !found;
     if (found)
         r.MoveTo(Impl::At::Record, *found);
 }

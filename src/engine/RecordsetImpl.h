@@ -82,7 +82,10 @@ struct Recordset::Impl {
 
     QVariant Stored(const engine::ColumnDef& column);
     QVariant CurrentValue(const engine::ColumnDef& column);
-    std::optional<qint32> Find(const engine::Condition& condition);
+    // The first match at or after the record-source position `from`.
+    std::optional<qint32> Find(const engine::Condition& condition, std::size_t from);
+    // Copies every record of the record source into `kept`.
+    void Keep(KeptRecords& kept);
     // Whether the keys are those of every record in the table now, in the same order.
     bool HoldsWholeTable();
 };

@@ -36,4 +36,16 @@ QString RecordListQuery(std::optional<QString> imageName, std::optional<qint64> 
                     imageName, thumbnailSize);
 }
 
+QString NameContainsCriteria(const QString& part)
+{
+    QString pattern;
+    for (const QChar c : part) {
+        if (QStringView(u"*?#[").contains(c))
+            pattern += u'[' + QString(c) + u']';
+        else
+            pattern += c;
+    }
+    return QStringLiteral("[ImageName] LIKE ") + CriteriaLiteral(u'*' + pattern + u'*', u'\'');
+}
+
 } // namespace lumidex

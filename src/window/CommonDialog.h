@@ -1,10 +1,14 @@
 // cdlOpenFile: the one file-open dialog the window shares between File, Open and Select Image.
-// It remembers its filter and its last file name; with CancelError set, a cancel throws.
+// It remembers its filter and its last file name; with CancelError set, a cancel throws. Each
+// filter keeps its own last folder: a name chosen under one filter (a catalogue) is never offered
+// under another (for a picture); that one's last folder is offered instead.
 #pragma once
 
 #include "LumidexError.h"
 
 #include <QString>
+
+#include <map>
 
 class QWidget;
 
@@ -30,6 +34,9 @@ public:
 private:
     Prompts& m_prompts;
     QWidget* m_parent;
+    QString m_chosen;        // the last answer, as FileName took it
+    QString m_chosenWith;    // the filter it was chosen under
+    std::map<QString, QString> m_folders;  // the last folder chosen from, by filter
 };
 
 } // namespace lumidex

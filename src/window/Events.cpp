@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -31,7 +32,16 @@ frmDataBase::frmDataBase(Prompts& prompts, QWidget* parent)
 void frmDataBase::WireEvents()
 {
     const auto onClick = [this](QPushButton* button, void (frmDataBase::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this, [this, button, handler] {
+            if (SecondClickIgnored(button)) {
+                FocusAfterDelete();  // the click's press took the focus there
+                return;
+            }
+            const QPointer<QWidget> focused = QApplication::focusWidget();
+            Guarded([this, handler] { (this->*handler)(); });
+            AfterButtonCommand(button, focused);
+            ForgetUndoOfAnotherCatalogue();
+        });
     };
     onClick(cmdMoveFirst, &frmDataBase::cmdMoveFirst_Click);
     onClick(cmdMovePrevious, &frmDataBase::cmdMovePrevious_Click);
@@ -62,7 +72,10 @@ void frmDataBase::WireEvents()
     onListClick(lstThumbnailSize, &frmDataBase::lstThumbnailSize_Click);
 
     const auto onMenu = [this](QAction* action, void (frmDataBase::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler] {
+            Guarded([this, handler] { (this->*handler)(); });
+            AfterMenuCommand();
+        });
     };
     onMenu(mnuFileOpen, &frmDataBase::mnuFileOpen_Click);
     onMenu(mnuFileOpenServer, &frmDataBase::mnuFileOpenServer_Click);
@@ -70,6 +83,11 @@ void frmDataBase::WireEvents()
     onMenu(mnuFileExie, &frmDataBase::mnuFileExie_Click);
     onMenu(mnuAbout, &frmDataBase::mnuAbout_Click);
     onMenu(mnuViewGrid, &frmDataBase::mnuViewGrid_Click);
+    onMenu(mnuFileNew, &frmDataBase::mnuFileNew_Click);
+    onMenu(mnuFileAddFolder, &frmDataBase::mnuFileAddFolder_Click);
+    onMenu(mnuEditUndo, &frmDataBase::mnuEditUndo_Click);
+    onMenu(mnuEditFind, &frmDataBase::mnuEditFind_Click);
+    onMenu(mnuEditFindNext, &frmDataBase::mnuEditFindNext_Click);
 }
 
 void frmDataBase::GuardedCall(const std::function<void()>& handler)
@@ -80,6 +98,7 @@ void frmDataBase::GuardedCall(const std::function<void()>& handler)
 void frmDataBase::OpenCatalogueAtStart(const QByteArray& argument)
 {
     Guarded([this, &argument] { OpenCommandLineCatalogue(argument); });
+    AfterMenuCommand();
 }
 
 template <typename Handler> void frmDataBase::Guarded(Handler&& handler)

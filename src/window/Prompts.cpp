@@ -64,6 +64,24 @@ std::optional<QString> QtPrompts::ShowOpen(QWidget* parent, const QString& filte
     return path;
 }
 
+std::optional<QString> QtPrompts::ShowSave(QWidget* parent, const QString& filter, const QString& initialFile)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("New Catalogue"), initialFile,
+                                                      QtNameFilters(filter).join(QStringLiteral(";;")), nullptr,
+                                                      QFileDialog::HideNameFilterDetails);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtPrompts::ShowFolder(QWidget* parent, const QString& initialFolder)
+{
+    const QString path = QFileDialog::getExistingDirectory(parent, QStringLiteral("Add Folder"), initialFolder);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<QString> QtPrompts::InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                            const QString& initial)
 {

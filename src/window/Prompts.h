@@ -20,6 +20,10 @@ public:
     // `filter` is in the "description|pattern" form (patterns matched without regard to letter
     // case). Returns the chosen file's full path, or nullopt when the person cancelled.
     virtual std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) = 0;
+    // The same for a new file: the full path of a name to make, which need not exist.
+    virtual std::optional<QString> ShowSave(QWidget* parent, const QString& filter, const QString& initialFile) = 0;
+    // The same for a folder that exists.
+    virtual std::optional<QString> ShowFolder(QWidget* parent, const QString& initialFolder) = 0;
     // A one-line text prompt with OK and Cancel, its line holding `initial` to start with.
     // Returns the text, or nullopt when the person cancelled. The text shows as typed, so it
     // never asks for a password.
@@ -34,6 +38,8 @@ public:
 class QtPrompts final : public Prompts {
 public:
     std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    std::optional<QString> ShowSave(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    std::optional<QString> ShowFolder(QWidget* parent, const QString& initialFolder) override;
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& initial) override;
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;

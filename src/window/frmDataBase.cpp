@@ -40,6 +40,7 @@ namespace {
 
 constexpr QKeyCombination OpenKey(Qt::ControlModifier, Qt::Key_O);
 constexpr QKeyCombination ExitKey(Qt::ControlModifier, Qt::Key_X);
+constexpr QKeyCombination QuitKey(Qt::ControlModifier, Qt::Key_Q);
 
 // The layout is given in twips; the window shows it at 15 twips to the pixel.
 struct Twips {
@@ -111,7 +112,7 @@ protected:
     {
         if (event->type() == QEvent::ShortcutOverride) {
             const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
-            if (keys == OpenKey || keys == ExitKey) {
+            if (keys == OpenKey || keys == ExitKey || keys == QuitKey) {
                 event->ignore();
                 return true;
             }
@@ -200,8 +201,10 @@ void frmDataBase::LayOut()
     DescribeControls();
     UseClassicStyle(*this);
     setFont(WindowFont(*this));
+    ShowLongNames();
     // Nothing moves at run time: the client area keeps its size and the window cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FitToScreen();
     txtImageName->setFocus();
 }
 
@@ -343,10 +346,13 @@ void frmDataBase::CreateMenu()
     mnuFileRefresh = mnuFile->addAction(QStringLiteral("&Refresh"));
     mnuFileRefresh->setObjectName(QStringLiteral("mnuFileRefresh"));
     mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    CreateFileExtras(mnuFile);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
     mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));
-    mnuFileExie->setShortcut(QKeySequence(ExitKey));
+    // Ctrl+Q, the desktop's quit key, too; the menu shows the first.
+    mnuFileExie->setShortcuts({QKeySequence(ExitKey), QKeySequence(QuitKey)});
+    CreateEditMenu();
     QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuView->menuAction()->setObjectName(QStringLiteral("mnuView"));

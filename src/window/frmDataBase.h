@@ -12,7 +12,9 @@
 #include "Prompts.h"
 #include "WaitCursor.h"
 #include "open/OpenOutcome.h"
+#include "open/RecentCatalogues.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -21,6 +23,7 @@
 #include <optional>
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -57,6 +60,10 @@ public:
     // Opens the catalogue named on the command line, as File, Open opens the dialog's answer.
     // `argument` holds the name's bytes as the system passed them.
     void OpenCatalogueAtStart(const QByteArray& argument);
+    // Keeps the recent catalogues and the reopening switch in `settings` from now on.
+    void RememberIn(std::unique_ptr<QSettings> settings);
+    // At start without a catalogue named: the last one again, when the setting says so.
+    void ReopenLastCatalogue();
 
     // The thumbnail grid window, once View, Thumbnail Grid has made it; null before.
     GridWindow* ThumbnailGrid() const { return m_grid; }
@@ -198,6 +205,40 @@ private:
     void ShowRecordChosenInGrid(int row);
     void OpenPictureOfGridTile(int row);
 
+    // --- edit/: the Edit menu, the keys beside the form, focus kept off the deletes ---
+    void CreateEditMenu();
+    // Whether a click on `button` is the second of a double click on Delete All, and ignored.
+    bool SecondClickIgnored(const QPushButton* button) const;
+    // After `button`'s command: keeps the focus off the delete buttons.
+    void AfterButtonCommand(const QPushButton* button, const QWidget* focusedBefore);
+    void FocusAfterDelete();
+    // After a delete command: what it removed, for Undo Delete.
+    void KeepForUndo(KeptRecords kept);
+    void ForgetUndo();
+    // Undo Delete belongs to the catalogue it deleted from.
+    void ForgetUndoOfAnotherCatalogue();
+    void mnuEditUndo_Click();
+    void mnuEditFind_Click();
+    void mnuEditFindNext_Click();
+    void FindNextName();
+    // Shows the record rsImages stands on after a search, with the buttons for its position.
+    void ShowPositionReached();
+
+    // --- open/: New Catalogue, Recent Catalogues ---
+    void CreateFileExtras(QMenu* mnuFile);
+    // After a menu command: what it changed of the catalogue on show, for undo, the double-click
+    // guard and the recent list.
+    void AfterMenuCommand();
+    void ShowRecentEntries();
+    void NoteCatalogueOnShow();
+    void OpenRecent(const QString& shown);
+    void mnuFileNew_Click();
+    void mnuFileAddFolder_Click();
+
+    // --- layout/: a form that fits any screen, long names ---
+    void FitToScreen();
+    void ShowLongNames();
+
     // --- maintenance/: delete and compact ---
     void cmdDelete_Click();
     void cmdDeleteAll_Click();
@@ -252,6 +293,14 @@ private:
     QAction* mnuAbout = nullptr;
     QAction* mnuViewGrid = nullptr;
     GridWindow* m_grid = nullptr;  // a top-level window of its own, owned as a child
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileAddFolder = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QAction* mnuFileRecentSep = nullptr;
+    QAction* mnuFileRecentReopen = nullptr;
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditFind = nullptr;
+    QAction* mnuEditFindNext = nullptr;
 
     // Connection state.
     std::unique_ptr<DBEngine> m_engine;  // created on first use, kept until the window goes
@@ -282,6 +331,14 @@ private:
     // The picture last loaded successfully by Select Image; Store scales it from its source.
     std::optional<PictureSource> m_chosenPicture;
     bool m_unloaded = false;
+    std::optional<KeptRecords> m_kept;  // what the last delete command removed
+    QString m_keptFrom;                 // the catalogue it removed them from
+    QString m_findText;                 // the part of a name Find looked for last
+    RecentCatalogues m_recent;
+    QString m_noted;                    // the catalogue last put first in the recent list
+    QString m_lastAddedFolder;          // offered by the next Add Folder
+    QElapsedTimer m_deleteAllEnded;  // when the last Delete All that deleted ended
+    bool m_deleteAllDeleted = false;
 };
 
 } // namespace lumidex

@@ -2,10 +2,11 @@
 """The real lumidex driven from outside, as a screen reader or a switch user drives it: through
 the accessibility bus (AT-SPI) and the keyboard only, on a virtual X screen with a private
 session bus. It opens a catalogue through the real file dialog by typing its name, moves Next
-and Last, reads the counter and the fields by their accessible names, filters by size, chooses
-a picture and stores it with the keyboard alone, reads the new counter, opens the thumbnail grid
-with Ctrl+G, reads its tiles and chooses one (the form's counter follows), closes it with Ctrl+W,
-opens About and closes it, and leaves with Ctrl+X; then checks on disk that the thumbnail was stored.
+and Last (and Space after Last, which must delete nothing), reads the counter and the fields by
+their accessible names, filters by size, chooses a picture and stores it with the keyboard alone,
+reads the new counter, opens the thumbnail grid with Ctrl+G, reads its tiles and chooses one (the
+form's counter follows), closes it with Ctrl+W, opens About and closes it, and leaves with Ctrl+X;
+then checks on disk that the thumbnail was stored.
 
 Usage: atspi_walk.py BUILD_DIR
 (It runs itself again with --inside BUILD_DIR WORK_DIR on the session it made.)
@@ -70,7 +71,9 @@ def outside(build_dir):
             display = ":" + read_line(displays, "Xvfb")
         environment = {key: value for key, value in os.environ.items()
                        if not key.startswith(("DBUS_", "AT_SPI", "WAYLAND", "XDG_", "QT_"))}
-        environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
+        # Settings of its own (XDG_CONFIG_HOME): no catalogue another run opened reopens at start.
+        environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                           LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         # The bus starts the accessibility bus and its registry on demand, with this display.
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=environment,
@@ -218,7 +221,7 @@ class Walk:
         self.Atspi.generate_keyboard_event(0, text, self.Atspi.KeySynthType.STRING)
 
     CONTROL, ALT, SHIFT = 0xFFE3, 0xFFE9, 0xFFE1
-    TAB, RETURN, SPACE, DOWN, RIGHT = 0xFF09, 0xFF0D, 0x20, 0xFF54, 0xFF53
+    TAB, RETURN, SPACE, DOWN, RIGHT, LEFT = 0xFF09, 0xFF0D, 0x20, 0xFF54, 0xFF53, 0xFF51
 
     def answer_file_dialog(self, path):
         dialog = self.until(lambda: self.top_level("Open"), "the file dialog")
@@ -318,6 +321,18 @@ class Walk:
         self.press(self.find(p.ROLE_PUSH_BUTTON, name="Next"))
         self.expect_counter("2/4")
         self.expect_record_shown(stored[1])
+        # Last pressed with Space disables itself under the focus, which goes to Previous, never
+        # on to Delete All: a second Space moves back one record and deletes nothing.
+        last = self.find(p.ROLE_PUSH_BUTTON, name="Last")
+        self.fresh(last).queryComponent().grabFocus()
+        self.until(lambda: self.has_state(last, p.STATE_FOCUSED), "the focus on Last")
+        self.key(self.SPACE)
+        self.expect_counter("4/4")
+        self.until(lambda: self.focused_name() == ("push button", "Previous"),
+                   f"the focus on Previous after Last ({self.focused_name()})")
+        self.key(self.SPACE)
+        self.expect_counter("3/4")
+        assert self.records() == stored, "a Space after Last deleted records"
         self.key(ord("l"), self.ALT)
         self.expect_counter("4/4")
         self.expect_record_shown(stored[3])
@@ -394,15 +409,12 @@ class Walk:
         self.until(lambda: self.top_level("About:") is None, "the About box to close")
         self.focus_window()
         # About has no access key, and F is also First's: Alt alone takes the keyboard to the
-        # menu bar, on File; Right twice moves past View to About.
+        # menu bar, on File; Left wraps round to About, the last.
         self.until(lambda: self.focused_name() is not None, "the focus back in the window")
         self.Atspi.generate_keyboard_event(self.x11.keycode(self.ALT), None, self.Atspi.KeySynthType.PRESSRELEASE)
         self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="File"), p.STATE_FOCUSED),
                    "the keyboard on the menu bar")
-        self.key(self.RIGHT)
-        self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="View"), p.STATE_FOCUSED),
-                   "the keyboard on View")
-        self.key(self.RIGHT)
+        self.key(self.LEFT)
         self.key(self.RETURN)
         self.until(lambda: self.top_level("About:"), "the About box from the keyboard")
         self.key(self.RETURN)

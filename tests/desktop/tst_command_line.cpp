@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QUrl>
 
 #include <poll.h>
@@ -42,11 +43,19 @@ struct Run {
     QString err;
 };
 
+QString EmptySettingsFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 Run RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Settings of its own, empty: no catalogue another run opened is opened again at start.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), EmptySettingsFolder());
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -57,7 +66,8 @@ Run RunProgram(const QString& program, const QStringList& arguments)
 
 // Whether `program`, started with `arguments` from `folder` without a display, opens the file
 // at `path` within a few seconds, as watched by the kernel (inotify); it is ended either way.
-bool ProgramOpens(const QString& program, const QStringList& arguments, const QString& folder, const QString& path)
+bool ProgramOpens(const QString& program, const QStringList& arguments, const QString& folder, const QString& path,
+                  const QString& settingsFolder = EmptySettingsFolder(), int waitMs = 20'000)
 {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) < 0)
@@ -65,11 +75,12 @@ bool ProgramOpens(const QString& program, const QStringList& arguments, const QS
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsFolder);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
     bool opened = false;
-    const QDeadlineTimer deadline(20'000);
+    const QDeadlineTimer deadline(waitMs);
     while (!opened && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
         pollfd wait{watch, POLLIN, 0};
         opened = ::poll(&wait, 1, 100) > 0;
@@ -101,6 +112,8 @@ private slots:
     void nameAfterDoubleDashOpensThoughQtKnowsIt_data();
     void nameAfterDoubleDashOpensThoughQtKnowsIt();
 
+    void lastCatalogueReopensAtStart_data();
+    void lastCatalogueReopensAtStart();
     void programAnswersItsCommandLine_data();
     void programAnswersItsCommandLine();
 
@@ -331,6 +344,29 @@ void CommandLineTest::nameAfterDoubleDashOpensThoughQtKnowsIt()
     QFETCH(QString, name);
     const QString path = Make(name, Made::Catalogue);
     QVERIFY(ProgramOpens(QStringLiteral(LUMIDEX_PROGRAM), {QStringLiteral("--"), name}, m_dir->path(), path));
+}
+
+// Started without a catalogue, the program opens the last one of the person's recent
+// catalogues, unless the switch in File, Recent Catalogues is off.
+void CommandLineTest::lastCatalogueReopensAtStart_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("switch on") << true;
+    QTest::newRow("switch off") << false;
+}
+
+void CommandLineTest::lastCatalogueReopensAtStart()
+{
+    QFETCH(bool, reopen);
+    const QString path = Make(QStringLiteral("last one.mdb"), Made::Catalogue);
+    const QString config = m_dir->filePath(QStringLiteral("config"));
+    {
+        QSettings settings(config + QStringLiteral("/Korvane/lumidex.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("recent/catalogues"), QStringList{path, m_dir->filePath(QStringLiteral("gone.mdb"))});
+        settings.setValue(QStringLiteral("recent/reopenLastAtStart"), reopen);
+    }
+    // Not opening is seen when the window has had a while to open it, not the 20 s an opening may take.
+    QCOMPARE(ProgramOpens(QStringLiteral(LUMIDEX_PROGRAM), {}, m_dir->path(), path, config, reopen ? 20'000 : 3'000), reopen);
 }
 
 void CommandLineTest::programAnswersItsCommandLine_data()

@@ -124,7 +124,9 @@ void tst_Query::refused_data()
     QTest::newRow("second statement") << "Select * from tblImages; DROP TABLE tblImages" << QuerySyntax;
     QTest::newRow("comment") << "Select * from tblImages where ThumbnailSize = 60 -- x" << QuerySyntax;
     QTest::newRow("block comment") << "Select * from tblImages /* x */" << QuerySyntax;
-    QTest::newRow("like") << "Select * from tblImages where ImageName like '%'" << QuerySyntax;
+    QTest::newRow("like a digit") << "Select * from tblImages where ImageName like '#'" << QuerySyntax;
+    QTest::newRow("like a character list") << "Select * from tblImages where ImageName like '[a-z]*'" << QuerySyntax;
+    QTest::newRow("like on a date") << "Select * from tblImages where ImageDate like '2*'" << QuerySyntax;
     QTest::newRow("order by") << "Select * from tblImages order by ImageName" << QuerySyntax;
     QTest::newRow("number too large") << "Select * from tblImages where ImageHeight = 99999999999999999999" << QuerySyntax;
     QTest::newRow("deep nesting") << "Select * from tblImages where " + QString(5000, u'(') + "ImageHeight = 1" << QuerySyntax;

@@ -4,6 +4,7 @@
 // with LUMIDEX_TEST_STORE=server on catalogues in schemas of the test server.
 #include "CatalogueFixture.h"
 #include "EngineTestSupport.h"
+#include "RecordSource.h"
 #include "TestServer.h"
 
 #include <QRegularExpression>
@@ -167,6 +168,12 @@ private slots:
     void findFirst_data();
     void findFirst();
     void findFirstAfterKeyReuse();
+    void findNameContaining_data();
+    void findNameContaining();
+    void findNextFromTheCurrentRecord();
+    void putBack_data();
+    void putBack();
+    void putBackKeepsBytes();
     void transactionRollsBackAndCommits();
     void closeAndMove();
 };
@@ -811,7 +818,12 @@ void tst_Recordset::findFirst_data()
     QTest::newRow("syntax: unterminated") << "Select * from tblImages" << "[ImageName]='O'Hara.jpg'" << -2;
     QTest::newRow("syntax: empty") << "Select * from tblImages" << "" << -2;
     QTest::newRow("syntax: statement") << "Select * from tblImages" << "ImageName = 'x'; DELETE FROM tblImages" << -2;
-    QTest::newRow("syntax: like") << "Select * from tblImages" << "ImageName LIKE '%'" << -2;
+    // LIKE takes the catalogue's own pattern characters; SQL's % is a character like any other.
+    QTest::newRow("like: percent is itself") << "Select * from tblImages" << "ImageName LIKE '*%*'" << -1;
+    QTest::newRow("like: star and question") << "Select * from tblImages" << "ImageName LIKE '*PIC0000?.JPG'" << 0;
+    QTest::newRow("syntax: like a number") << "Select * from tblImages" << "ImageName LIKE 5" << -2;
+    QTest::newRow("syntax: like a number column") << "Select * from tblImages" << "ThumbnailSize LIKE '1*'" << -2;
+    QTest::newRow("syntax: like an open bracket") << "Select * from tblImages" << "ImageName LIKE '*[*'" << -2;
 }
 
 void tst_Recordset::findFirst()
@@ -855,6 +867,174 @@ void tst_Recordset::findFirstAfterKeyReuse()
     QCOMPARE(rs.FieldValue("ImageName").toString(), QStringLiteral("/again/five.jpg"));
     rs.FindFirst("ImageName = '/pictures/pic00002.jpg'");
     QCOMPARE(rs.AbsolutePosition(), 1);
+}
+
+// Names that hold the characters of both pattern languages and quotes: each part finds only the
+// names that hold it, letter case aside, and the search runs from the current record on.
+void tst_Recordset::findNameContaining_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QList<int>>("found");  // positions, in the order FindFirst, FindNext... give them
+    QTest::newRow("percent") << "%" << QList<int>{1};
+    QTest::newRow("underscore") << "_" << QList<int>{2};
+    QTest::newRow("backslash") << "\\" << QList<int>{3};
+    QTest::newRow("single quote") << "O'H" << QList<int>{4};
+    QTest::newRow("double quote") << "\"" << QList<int>{5};
+    QTest::newRow("star") << "*" << QList<int>{6};
+    QTest::newRow("question and hash") << "?#" << QList<int>{7};
+    QTest::newRow("bracket") << "[x]" << QList<int>{8};
+    QTest::newRow("letter case") << "PLAIN" << QList<int>{0, 9};
+    QTest::newRow("percent one") << "%1" << QList<int>{1};
+    QTest::newRow("nothing holds it") << "zzz" << QList<int>{};
+}
+
+void tst_Recordset::findNameContaining()
+{
+    QFETCH(QString, part);
+    QFETCH(QList<int>, found);
+    const QStringList names{"/p/plain.jpg",   "/p/100%1.jpg", "/p/a_b.jpg", "/p/back\\slash.jpg", "/p/O'Hara.jpg",
+                            "/p/say \"hi\".jpg", "/p/st*r.jpg", "/p/q?#.jpg", "/p/[x].jpg",  "/P/Plain.JPG"};
+    std::vector<FixtureRecord> records;
+    for (const QString& name : names)
+        records.push_back({name, 1, 1, {}, {}, 100, {}, 0});
+    const QString path = MakeCatalogue(NewLocator(), records);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    const QString criteria = NameContainsCriteria(part);
+    QList<int> positions;
+    rs.FindFirst(criteria);
+    while (!rs.NoMatch() && positions.size() <= names.size()) {
+        positions.append(rs.AbsolutePosition());
+        rs.FindNext(criteria);
+    }
+    QCOMPARE(positions, found);
+    // After the last match the position stays on it.
+    if (!found.isEmpty())
+        QCOMPARE(rs.AbsolutePosition(), found.last());
+}
+
+void tst_Recordset::findNextFromTheCurrentRecord()
+{
+    const QString path = NewCatalogue(6, {60, 100});
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages where ThumbnailSize = 100");  // records 2, 4, 6
+    const QString criteria = NameContainsCriteria(QStringLiteral("pic0000"));
+    rs.FindNext(criteria);  // on the first record: the one after it
+    QCOMPARE(rs.AbsolutePosition(), 1);
+    rs.Delete();            // record 4 goes; record 6 takes its place and is found next
+    rs.FindNext(criteria);
+    QCOMPARE(rs.Key(), 6);
+    rs.FindNext(criteria);
+    QVERIFY(rs.NoMatch());
+    QCOMPARE(rs.Key(), 6);
+}
+
+// Delete or Delete All keeping what they remove, another program's writes meanwhile, then the
+// records put back: under their own IDs where free, in record order; a taken ID gives its record
+// a new one at the end, and no kept record ever takes the place of another.
+void tst_Recordset::putBack_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("otherProgram");
+    QTest::addColumn<QList<qint64>>("expected");  // the IDs afterwards
+    QTest::addColumn<qint64>("renumbered");
+    QTest::addColumn<qint64>("firstKey");
+    const QString all = QStringLiteral("Select * from tblImages");
+    const QStringList none;
+    QTest::newRow("delete one") << all << false << none << QList<qint64>{1, 2, 3, 4, 5, 6} << 0LL << 2LL;
+    QTest::newRow("delete all") << all << true << none << QList<qint64>{1, 2, 3, 4, 5, 6} << 0LL << 1LL;
+    QTest::newRow("delete all, filtered")
+        << QStringLiteral("Select * from tblImages where ThumbnailSize = 100") << true << none
+        << QList<qint64>{1, 2, 3, 4, 5, 6} << 0LL << 2LL;
+    // Another program stores under an ID the undo would want (a file gives the lowest free one
+    // after the highest; here it is written outright, as any program may).
+    QTest::newRow("an ID taken meanwhile")
+        << all << true << QStringList{QStringLiteral("INSERT INTO tblImages (ID, \"ImageName\") VALUES (3, '/other/three.jpg')")}
+        << QList<qint64>{1, 2, 3, 4, 5, 6, 7} << 1LL << 1LL;
+    QTest::newRow("the first one's ID taken")
+        << all << false << QStringList{QStringLiteral("INSERT INTO tblImages (ID, \"ImageName\") VALUES (2, '/other/two.jpg')")}
+        << QList<qint64>{1, 2, 3, 4, 5, 6, 7} << 1LL << 7LL;
+    QTest::newRow("another program's Delete All")
+        << all << false << QStringList{QStringLiteral("DELETE FROM tblThumbnails"), QStringLiteral("DELETE FROM tblImages")}
+        << QList<qint64>{2} << 0LL << 2LL;
+}
+
+void tst_Recordset::putBack()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, all);
+    QFETCH(QStringList, otherProgram);
+    QFETCH(QList<qint64>, expected);
+    QFETCH(qint64, renumbered);
+    QFETCH(qint64, firstKey);
+    const QString path = NewCatalogue(6, {60, 100});
+    const std::vector<FixtureRecord> before = ReadRecords(path);
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(query);
+    KeptRecords kept;
+    if (all) {
+        Transaction transaction(rs);
+        rs.DeleteAll(kept);
+        transaction.Commit();
+    } else {
+        rs.MoveNext();
+        rs.Delete(kept);
+    }
+    QCOMPARE(kept.Count(), all ? (query.contains(u'=') ? 3 : 6) : 1);
+    for (const QString& sql : otherProgram)
+        Raw(path, sql);
+    const PutBackOutcome outcome = db.PutBack(kept);
+    QCOMPARE(outcome.count, kept.Count());
+    QCOMPARE(outcome.renumbered, renumbered);
+    QCOMPARE(outcome.firstKey, firstKey);
+    QCOMPARE(RawIds(path, "SELECT ID FROM tblImages ORDER BY ID"), expected);
+    // Every kept record is back whole, in its order, whatever ID it has now.
+    std::vector<FixtureRecord> after = ReadRecords(path);
+    std::erase_if(after, [](const FixtureRecord& record) { return record.imageName.startsWith(u"/other/"); });
+    QCOMPARE(ImageNames(after).size(), qsizetype(otherProgram.size() == 2 ? 1 : 6));
+    for (const FixtureRecord& record : after) {
+        const auto original = std::find_if(before.begin(), before.end(),
+                                           [&](const FixtureRecord& old) { return old.imageName == record.imageName; });
+        QVERIFY(original != before.end());
+        QCOMPARE(record.thumbnailImage, original->thumbnailImage);
+        QCOMPARE(record.imageDate, original->imageDate);
+        QCOMPARE(record.thumbnailSize, original->thumbnailSize);
+    }
+    QVERIFY(IntegrityOk(path));
+}
+
+// What another program stored that this one would never write comes back byte for byte: a name
+// that is not UTF-8, a real where a number stands, an empty thumbnail.
+void tst_Recordset::putBackKeepsBytes()
+{
+    if (OnServer())
+        QSKIP("a server holds only valid text of its own types");
+    const QString path = NewCatalogue(2);
+    Raw(path, "UPDATE tblImages SET ImageName = CAST(X'2F70FF2E6A7067' AS TEXT), ImageHeight = 1.5 WHERE ID = 1");
+    Raw(path, "UPDATE tblThumbnails SET ThumbnailImage = X'' WHERE ID = 2");
+    const auto raw = [&] {
+        return RawIds(path, "SELECT ID FROM tblImages WHERE ImageName = CAST(X'2F70FF2E6A7067' AS TEXT) AND "
+                            "typeof(ImageHeight) = 'real' AND ImageHeight = 1.5");
+    };
+    QCOMPARE(raw(), QList<qint64>{1});
+    Database db = DBEngine().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("Select * from tblImages");
+    // Finding by part of a name does not trip over the byte that is not UTF-8.
+    rs.FindFirst(NameContainsCriteria(QStringLiteral(".JPG")));
+    QCOMPARE(rs.AbsolutePosition(), 0);
+    KeptRecords kept;
+    {
+        Transaction transaction(rs);
+        rs.DeleteAll(kept);
+        transaction.Commit();
+    }
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblImages"), 0);
+    QCOMPARE(db.PutBack(kept).count, 2);
+    QCOMPARE(raw(), QList<qint64>{1});
+    QCOMPARE(RawCount(path, "SELECT count(*) FROM tblThumbnails WHERE ID = 2 AND typeof(ThumbnailImage) = 'blob' "
+                            "AND length(ThumbnailImage) = 0"),
+             1);
 }
 
 void tst_Recordset::transactionRollsBackAndCommits()

@@ -43,7 +43,7 @@ ColumnValues Record(const QString& name, qint64 size, const QByteArray& thumbnai
 std::vector<Key> Found(Store& store, const QString& criteria)
 {
     std::vector<Key> keys;
-    store.FindKeys(*ParseCriteria(criteria), [&](Key key) {
+    store.FindKeys(*ParseCriteria(criteria), std::nullopt, [&](Key key) {
         keys.push_back(key);
         return true;
     });
@@ -783,7 +783,7 @@ void TestServerStore::concurrentStoresOfOneKeyLeaveOne()
                     together.arrive_and_wait();
                     store.BeginWrite();
                     std::optional<Key> found;
-                    store.FindKeys(*ParseCriteria(QStringLiteral("[ImageName]=%1 AND [ThumbnailSize]=100").arg(Literal(name))),
+                    store.FindKeys(*ParseCriteria(QStringLiteral("[ImageName]=%1 AND [ThumbnailSize]=100").arg(Literal(name))), std::nullopt,
                                    [&](Key key) {
                                        found = key;
                                        return false;

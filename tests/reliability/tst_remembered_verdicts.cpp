@@ -178,9 +178,10 @@ private slots:
         QVERIFY(FileBytes(opened) != before);
         QVERIFY(IntegrityOk(opened));
         // A check reads the whole file once more than the write itself, which for Delete All
-        // follows every thumbnail's chain of pages to free them.
+        // follows every thumbnail's chain of pages to free them, after reading every record
+        // whole to keep it for Undo Delete.
         const qint64 size = QFileInfo(opened).size();
-        const qint64 own = read - (button == QLatin1String("cmdDeleteAll") ? size : 0);
+        const qint64 own = read - (button == QLatin1String("cmdDeleteAll") ? 2 * size : 0);
         if (outcome == QLatin1String("written"))
             QVERIFY2(own < size / 4, qPrintable(QStringLiteral("read %1 of %2 bytes").arg(read).arg(size)));
         else

@@ -141,6 +141,8 @@ public:
     {
         if (!m_tmp.isValid())
             Fail(QStringLiteral("cannot make a temporary folder"));
+        // The recent catalogues go to a settings file of the run's own: $TMP/lumidex.conf.
+        m_window.RememberIn(std::make_unique<QSettings>(m_tmp.filePath(QStringLiteral("lumidex.conf")), QSettings::IniFormat));
     }
 
     void Run(const QStringList& words);
@@ -155,6 +157,7 @@ private:
     void AnswerOpen(const QStringList& a);
     void AnswerPrompt(const QStringList& a);
     void Click(const QStringList& a);
+    void DoubleClick(const QStringList& a);
     void Key(const QStringList& a);
     void Type(const QStringList& a);
     void Choose(const QStringList& a);
@@ -165,6 +168,8 @@ private:
     void Grab(const QStringList& a);
     void MakeCatalogue(const QStringList& a);
     void MakeRecord(const QStringList& a);
+    void DeleteRecords(const QStringList& a);
+    void ShowFile(const QStringList& a);
     void MakePicture(const QStringList& a);
     void MakeFile(const QStringList& a);
     void Remove(const QStringList& a);
@@ -228,6 +233,7 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("answer-prompt"), {&Driver::AnswerPrompt, {1, 1}}},
         {QStringLiteral("open-catalogue"), {&Driver::OpenCatalogue, {1, 1}}},
         {QStringLiteral("click"), {&Driver::Click, {1, 1}}},
+        {QStringLiteral("double-click"), {&Driver::DoubleClick, {1, 1}}},
         {QStringLiteral("key"), {&Driver::Key, {1, 1}}},
         {QStringLiteral("type"), {&Driver::Type, {2, 2}}},
         {QStringLiteral("choose"), {&Driver::Choose, {2, 2}}},
@@ -237,7 +243,8 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("close-window"), {&Driver::CloseWindow, {0, 0}}},
         {QStringLiteral("grab"), {&Driver::Grab, {1, 1}}},
         {QStringLiteral("make-catalogue"), {&Driver::MakeCatalogue, {2, -1}}},
-        {QStringLiteral("make-record"), {&Driver::MakeRecord, {3, 3}}},
+        {QStringLiteral("make-record"), {&Driver::MakeRecord, {3, 4}}},
+        {QStringLiteral("delete-records"), {&Driver::DeleteRecords, {1, 1}}},
         {QStringLiteral("make-picture"), {&Driver::MakePicture, {3, 4}}},
         {QStringLiteral("make-file"), {&Driver::MakeFile, {2, 2}}},
         {QStringLiteral("remove"), {&Driver::Remove, {1, 1}}},
@@ -249,6 +256,7 @@ const std::map<QString, std::pair<Driver::Step, std::pair<int, int>>>& Driver::S
         {QStringLiteral("grid-meanwhile"), {&Driver::GridMeanwhile, {2, 2}}},
         {QStringLiteral("timing"), {&Driver::Timing, {1, 1}}},
         {QStringLiteral("wait-while-file"), {&Driver::WaitWhileFile, {1, 1}}},
+        {QStringLiteral("show-file"), {&Driver::ShowFile, {1, 1}}},
     };
     return steps;
 }
@@ -353,6 +361,14 @@ void Driver::Click(const QStringList& a)
         widget->setFocus(Qt::MouseFocusReason);
     else
         QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void Driver::DoubleClick(const QStringList& a)
+{
+    // A double click is two clicks in quick succession; the second comes as soon as the first
+    // one's command has ended, as it does when a command is shorter than the double-click time.
+    Click(a);
+    Click(a);
 }
 
 void Driver::Key(const QStringList& a)
@@ -619,9 +635,12 @@ void AppendRecord(const QString& path, const test::FixtureRecord& record)
     const QByteArray thumbnailDate = record.thumbnailDate.toString(date).toUtf8();
     const QByteArray thumbnail = record.thumbnailImage.isEmpty() ? test::ThumbnailBytes() : record.thumbnailImage;
     sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    // ID NULL: the next one SQLite gives.
     const RawStmt image = PrepareRaw(db.get(),
-        "INSERT INTO tblImages (ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize) "
-        "VALUES (?, ?, ?, ?, ?, ?)", path);
+        "INSERT INTO tblImages (ImageName, ImageHeight, ImageWidth, ImageDate, ThumbnailDate, ThumbnailSize, ID) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)", path);
+    if (record.id > 0)
+        sqlite3_bind_int64(image.get(), 7, record.id);
     sqlite3_bind_text(image.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(image.get(), 2, record.imageHeight);
     sqlite3_bind_int(image.get(), 3, record.imageWidth);
@@ -640,6 +659,7 @@ void Driver::MakeRecord(const QStringList& a)
 {
     test::FixtureRecord record = test::NumberedRecords(1, {qint16(Number(a[2], "size class"))}).front();
     record.imageName = a[1];
+    record.id = a.size() > 3 ? Number(a[3], "ID") : 0;
     if (OnServer(a[0])) {
         if (m_server->Value(QStringLiteral("SELECT to_regclass('\"tblImages\"') IS NOT NULL")) != QLatin1String("t"))
             test::MakeCatalogue(a[0]);
@@ -650,6 +670,30 @@ void Driver::MakeRecord(const QStringList& a)
     if (!QFileInfo::exists(a[0]))
         test::MakeCatalogue(a[0]);
     AppendRecord(a[0], record);
+}
+
+void Driver::DeleteRecords(const QStringList& a)
+{
+    if (OnServer(a[0])) {
+        const QString failure = m_server->Sql(QStringLiteral("DELETE FROM \"tblImages\""));
+        if (!failure.isEmpty())
+            Fail(failure);
+        return;
+    }
+    const RawDb db = OpenRaw(a[0], SQLITE_OPEN_READWRITE);
+    if (sqlite3_exec(db.get(), "DELETE FROM tblThumbnails; DELETE FROM tblImages", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(QStringLiteral("'%1': %2").arg(a[0], QString::fromUtf8(sqlite3_errmsg(db.get()))));
+}
+
+void Driver::ShowFile(const QStringList& a)
+{
+    QFile file(a[0]);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        Fail(QStringLiteral("cannot read '%1'").arg(a[0]));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            Print(QStringLiteral("line ") + Quoted(QString::fromUtf8(line)));
+    }
 }
 
 void Driver::MakePicture(const QStringList& a)

@@ -40,6 +40,15 @@ public:
     bool PromptAnswersLeft() const { return !m_promptAnswers.empty(); }
 
     std::optional<QString> ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile) override;
+    // Answered from the same queue as ShowOpen: both are the file dialog.
+    std::optional<QString> ShowSave(QWidget* parent, const QString& filter, const QString& initialFile) override
+    {
+        return ShowOpen(parent, filter, initialFile);
+    }
+    std::optional<QString> ShowFolder(QWidget* parent, const QString& initialFolder) override
+    {
+        return ShowOpen(parent, QString(), initialFolder);
+    }
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& initial) override;
     void MsgBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;

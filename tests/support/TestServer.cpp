@@ -179,7 +179,7 @@ void FillServerCatalogue(const QString& uri, const std::vector<FixtureRecord>& r
 void AppendServerRecord(const QString& uri, const FixtureRecord& record)
 {
     const Connection connection = Checked(uri);
-    Insert(connection.get(), record, 0, record.thumbnailImage.isEmpty() ? ThumbnailBytes() : record.thumbnailImage);
+    Insert(connection.get(), record, record.id, record.thumbnailImage.isEmpty() ? ThumbnailBytes() : record.thumbnailImage);
 }
 
 std::vector<FixtureRecord> ReadServerRecords(const QString& uri)

@@ -449,6 +449,9 @@ void tst_tool_add::refusesBadArgumentsAndChangesNothing_data()
     QTest::newRow("unknown option") << QStringList{"add", "CAT", "--sise", "60", "PIC"} << 2 << "sise";
     QTest::newRow("missing picture") << QStringList{"add", "CAT", "PIC", "nowhere/lost.jpg"} << 1 << "lost.jpg";
     QTest::newRow("missing catalogue") << QStringList{"add", "absent.mdb", "PIC"} << 1 << "absent.mdb";
+    // add never makes a catalogue, and says which command does.
+    QTest::newRow("missing catalogue: run new") << QStringList{"add", "absent.mdb", "PIC"} << 1
+                                                << "Make it first with lumidex-catalogue new";
     QTest::newRow("not a catalogue") << QStringList{"add", "TEXT", "PIC"} << 1 << "notes.txt";
 }
 

@@ -131,6 +131,7 @@ private slots:
     void refusesBadArgumentsAndWritesNothing_data();
     void refusesBadArgumentsAndWritesNothing();
     void helpNamesEveryKindOfSheet();
+    void oneThumbnailIsCountedInTheSingular();
     void outputsReplaceSymlinksNeverFollowThem_data();
     void outputsReplaceSymlinksNeverFollowThem();
 
@@ -217,13 +218,18 @@ void tst_tool_sheet::picturePagesSplitPastTheLimit()
 
     const ToolRun run = RunTool({"sheet", catalogue, path("sheet.png"), "--columns", "1"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.All()));
-    QVERIFY(!QFileInfo::exists(path("sheet.png")));
+    // The first page has the name asked for; the next ones count on from 2.
+    QVERIFY(!QFileInfo::exists(path("sheet-1.png")));
+    const auto pagePath = [&](int page) {
+        return path(page == 1 ? QStringLiteral("sheet.png") : QStringLiteral("sheet-%1.png").arg(page));
+    };
     // Down the middle of each page, in page order: every record once, in record order. A
     // thumbnail is a run of 24 pixels of its colour; caption text is shorter.
     std::vector<int> seen;
     int pages = 0;
-    for (; QFileInfo::exists(path(QStringLiteral("sheet-%1.png").arg(pages + 1))); ++pages) {
-        const QImage page(path(QStringLiteral("sheet-%1.png").arg(pages + 1)));
+    for (; QFileInfo::exists(pagePath(pages + 1)); ++pages) {
+        QVERIFY2(run.out.contains(QStringLiteral("  \"%1\"").arg(pagePath(pages + 1))), qPrintable(run.out));
+        const QImage page(pagePath(pages + 1));
         QVERIFY(page.height() <= 8000);
         int run = 0;
         for (int y = 0; y < page.height(); ++y) {
@@ -234,7 +240,7 @@ void tst_tool_sheet::picturePagesSplitPastTheLimit()
         }
     }
     QVERIFY2(pages >= 2, qPrintable(run.out));
-    QVERIFY2(run.out.contains(QStringLiteral("on %1 pages").arg(pages)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("Wrote %1 thumbnails on %2 pages:").arg(Records).arg(pages)), qPrintable(run.out));
     QCOMPARE(int(seen.size()), Records);
     for (int i = 0; i < Records; ++i)
         QCOMPARE(seen[std::size_t(i)], i);
@@ -353,12 +359,24 @@ void tst_tool_sheet::refusesBadArgumentsAndWritesNothing()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"c.mdb", "notes.txt"}));
 }
 
+void tst_tool_sheet::oneThumbnailIsCountedInTheSingular()
+{
+    const QString catalogue = MakeCatalogue(path("c.mdb"), {RecordsOf(HostileCells, 100).front()});
+    const ToolRun one = RunTool({"sheet", catalogue, path("one.png")});
+    QVERIFY2(one.out.startsWith(QStringLiteral("Wrote 1 thumbnail on 1 page:\n")), qPrintable(one.All()));
+    const ToolRun gallery = RunTool({"sheet", catalogue, path("one.html")});
+    QVERIFY2(gallery.out.startsWith(QStringLiteral("Wrote 1 thumbnail to ")), qPrintable(gallery.All()));
+    const ToolRun exported = RunTool({"export", catalogue, path("out")});
+    QVERIFY2(exported.out.startsWith(QStringLiteral("Wrote 1 thumbnail to ")), qPrintable(exported.All()));
+}
+
 void tst_tool_sheet::helpNamesEveryKindOfSheet()
 {
     const ToolRun run = RunTool({"sheet", "--help"});
     QCOMPARE(run.exitCode, 0);
     for (const char* words : {"Usage: lumidex-catalogue sheet FILE OUTPUT [--name PATTERN] [--size N] [--columns C]",
-                              "OUTPUT.png or OUTPUT.jpg", "OUTPUT-1.png", "OUTPUT.html", "index.html", "no picture is read",
+                              "OUTPUT.png or OUTPUT.jpg", "size class under it", "the first page is OUTPUT.png",
+                              "OUTPUT-2.png", "OUTPUT.html", "index.html", "no picture is read",
                               "--name-like PATTERN", "the old spelling of --name-like"})
         QVERIFY2(run.out.contains(words), qPrintable(run.out));
     QVERIFY(RunTool({"--help"}).out.contains("  sheet FILE OUTPUT"));

@@ -250,11 +250,23 @@ void WindowLayoutTest::menu_data()
     QTest::newRow("mnuFileOpen") << "mnuFile" << 0 << "&Open" << QKeySequence(Qt::CTRL | Qt::Key_O);
     QTest::newRow("mnuFileOpenServer") << "mnuFile" << 1 << "Open &Server Catalogue..." << QKeySequence();
     QTest::newRow("mnuFileRefresh") << "mnuFile" << 2 << "&Refresh" << QKeySequence(Qt::Key_F5);
-    QTest::newRow("mnuFileSep") << "mnuFile" << 3 << "" << QKeySequence();
-    QTest::newRow("mnuFileExie") << "mnuFile" << 4 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
-    QTest::newRow("mnuView") << "menu bar" << 1 << "&View" << QKeySequence();
+    QTest::newRow("mnuFileNew") << "mnuFile" << 3 << "&New Catalogue..." << QKeySequence();
+    QTest::newRow("mnuFileAddFolder") << "mnuFile" << 4 << "&Add Folder..." << QKeySequence();
+    QTest::newRow("mnuFileRecent") << "mnuFile" << 5 << "&Recent Catalogues" << QKeySequence();
+    // The separator and Exit end the File menu (-2, -1: counted from its end).
+    QTest::newRow("mnuFileSep") << "mnuFile" << -2 << "" << QKeySequence();
+    QTest::newRow("mnuFileExie") << "mnuFile" << -1 << "&Exit" << QKeySequence(Qt::CTRL | Qt::Key_X);
+    // The Edit menu comes after File; About stays last (-1) on the menu bar.
+    QTest::newRow("mnuEdit") << "menu bar" << 1 << "&Edit" << QKeySequence();
+    QTest::newRow("mnuEditFind") << "mnuEdit" << 2 << "&Find..." << QKeySequence(Qt::CTRL | Qt::Key_F);
+    QTest::newRow("mnuEditFindNext") << "mnuEdit" << 3 << "Find &Next" << QKeySequence(Qt::Key_F3);
+    QTest::newRow("mnuEditFirst") << "mnuEdit" << 5 << "First Record" << QKeySequence(Qt::CTRL | Qt::Key_Home);
+    QTest::newRow("mnuEditPrevious") << "mnuEdit" << 6 << "Previous Record" << QKeySequence(Qt::Key_PageUp);
+    QTest::newRow("mnuEditNext") << "mnuEdit" << 7 << "Next Record" << QKeySequence(Qt::Key_PageDown);
+    QTest::newRow("mnuEditLast") << "mnuEdit" << 8 << "Last Record" << QKeySequence(Qt::CTRL | Qt::Key_End);
+    QTest::newRow("mnuView") << "menu bar" << 2 << "&View" << QKeySequence();
     QTest::newRow("mnuViewGrid") << "mnuView" << 0 << "Thumbnail &Grid" << QKeySequence(Qt::CTRL | Qt::Key_G);
-    QTest::newRow("mnuAbout") << "menu bar" << 2 << "About" << QKeySequence();
+    QTest::newRow("mnuAbout") << "menu bar" << -1 << "About" << QKeySequence();
 }
 
 void WindowLayoutTest::menu()
@@ -269,15 +281,26 @@ void WindowLayoutTest::menu()
         ? m_window->menuBar()->actions()
         : m_window->findChild<QMenu*>(parentMenu)->actions();
     QVERIFY(position < actions.size());
-    QAction* action = actions[position];
+    QAction* action = position < 0 ? actions[actions.size() + position] : actions[position];
     QCOMPARE(action->objectName(), name);
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
     QVERIFY(action->isEnabled());
     QVERIFY(action->isVisible());
     QCOMPARE(action->isSeparator(), name == QLatin1String("mnuFileSep"));
-    // File and View open a drop-down; About runs its command straight from the menu bar.
-    QCOMPARE(action->menu() != nullptr, name == QLatin1String("mnuFile") || name == QLatin1String("mnuView"));
+    // Exit also answers to the desktop's quit key; Undo Delete waits for a delete.
+    if (name == QLatin1String("mnuFileExie"))
+        QCOMPARE(action->shortcuts(), (QList<QKeySequence>{shortcut, QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+    if (name == QLatin1String("mnuEdit")) {
+        QAction* undo = m_window->findChild<QAction*>(QStringLiteral("mnuEditUndo"));
+        QCOMPARE(m_window->findChild<QMenu*>(QStringLiteral("mnuEdit"))->actions().first(), undo);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Delete"));
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(!undo->isEnabled());
+    }
+    // File, Edit and View open a drop-down; About runs its command straight from the menu bar.
+    QCOMPARE(action->menu() != nullptr, name == QLatin1String("mnuFile") || name == QLatin1String("mnuEdit")
+                                             || name == QLatin1String("mnuView") || name == QLatin1String("mnuFileRecent"));
 }
 
 void WindowLayoutTest::windowIsFixedWithCaptionAndIcon()

@@ -1,19 +1,24 @@
 // The window's own commands on the real window: the menu keys wherever the focus is, every way
 // of leaving, About, the handler wrapper, and what a failed File, Open leaves behind.
 #include "CatalogueFixture.h"
+#include "PictureFactory.h"
 #include "ScriptedPrompts.h"
 #include "frmDataBase.h"
 
+#include "CatalogueRecords.h"
 #include "EngineError.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +40,14 @@ public:
         if (failDialog)
             std::exchange(failDialog, {})();
         return person.ShowOpen(parent, filter, initialFile);
+    }
+    std::optional<QString> ShowSave(QWidget* parent, const QString& filter, const QString& initialFile) override
+    {
+        return ShowOpen(parent, filter, initialFile);
+    }
+    std::optional<QString> ShowFolder(QWidget* parent, const QString& initialFolder) override
+    {
+        return ShowOpen(parent, QString(), initialFolder);
     }
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& initial) override
@@ -81,6 +94,8 @@ private slots:
     void failedOpenGoesBackToEarlierCatalogue();
     void failedOpenOfEarlierCatalogueGoneGoesToStart();
     void openAfterCancelErrorWasSetCancelsQuietly();
+    void eachDialogOffersItsOwnKindOfFile();
+    void addFolderCancelledKeepsWhatItStored();
     void reopenFlagSkipsTheDialogAndKeepsTheCaption_data();
     void reopenFlagSkipsTheDialogAndKeepsTheCaption();
 
@@ -413,6 +428,58 @@ void WindowCommandsTest::openAfterCancelErrorWasSetCancelsQuietly()
     QCOMPARE(m_window->DatabaseName(), good);
     QCOMPARE(m_window->TotalRecords(), 2);
     QCOMPARE(EnabledButtons(), before);
+}
+
+// File, Open and Select Image share the dialog, but neither offers the other's file: each
+// offers its own last choice, or the folder of it.
+void WindowCommandsTest::eachDialogOffersItsOwnKindOfFile()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("cats"))));
+    const QString catalogue = test::MakeCatalogue(m_dir->filePath(QStringLiteral("cats/c.mdb")), test::NumberedRecords(2));
+    const QString picture = m_dir->filePath(QStringLiteral("pics/p.jpg"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("pics"))));
+    test::WritePicture(picture, QSize(40, 30), "jpg");
+    OpenCatalogue(catalogue);
+    const auto offered = [this] { return m_prompts->person.Dialogs().back().initialFile; };
+    m_prompts->person.QueueOpen(std::nullopt);
+    QTest::mouseClick(Control("cmdSeletImage"), Qt::LeftButton);
+    QCOMPARE(offered(), QString());  // no picture chosen yet, and never the catalogue
+    m_prompts->person.QueueOpen(picture);
+    QTest::mouseClick(Control("cmdSeletImage"), Qt::LeftButton);
+    m_prompts->person.QueueOpen(std::nullopt);
+    Control<QAction>("mnuFileOpen")->trigger();
+    QCOMPARE(offered(), m_dir->filePath(QStringLiteral("cats/")));  // the catalogue's folder, not the picture
+    m_prompts->person.QueueOpen(std::nullopt);
+    QTest::mouseClick(Control("cmdSeletImage"), Qt::LeftButton);
+    QCOMPARE(offered(), picture);
+    m_prompts->person.TakeMessages();
+}
+
+// Cancel in Add Folder's progress dialog as soon as it is there: the work stops at a batch's
+// end, every record written is whole, the catalogue opens again, and one message says so.
+void WindowCommandsTest::addFolderCancelledKeepsWhatItStored()
+{
+    constexpr int Pictures = 300;
+    const QString catalogue = test::MakeCatalogue(m_dir->filePath(QStringLiteral("c.mdb")), test::NumberedRecords(1));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("pics"))));
+    for (int i = 0; i < Pictures; ++i)
+        test::WritePicture(m_dir->filePath(QStringLiteral("pics/p%1.png").arg(i, 3, 10, QLatin1Char('0'))), QSize(400, 300), "png");
+    OpenCatalogue(catalogue);
+    QTimer::singleShot(0, m_window.get(), [this] {
+        auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("dlgAddFolder"));
+        QVERIFY(progress);
+        progress->cancel();
+    });
+    m_prompts->person.QueueOpen(m_dir->filePath(QStringLiteral("pics")));
+    Control<QAction>("mnuFileAddFolder")->trigger();
+    const std::vector<test::ShownMessage> messages = m_prompts->person.TakeMessages();
+    QCOMPARE(messages.size(), 1u);
+    QVERIFY2(messages[0].text.startsWith(QStringLiteral("Add Folder was cancelled.")), qPrintable(messages[0].text));
+    const std::vector<test::FixtureRecord> records = test::ReadRecords(catalogue);
+    QVERIFY2(records.size() < Pictures + 1u, "the cancel stopped nothing");
+    QCOMPARE((records.size() - 1) % BatchSize, 0u);  // whole batches only
+    QVERIFY(test::IntegrityOk(catalogue));
+    QCOMPARE(m_window->TotalRecords(), qint32(records.size()));
 }
 
 void WindowCommandsTest::reopenFlagSkipsTheDialogAndKeepsTheCaption_data()

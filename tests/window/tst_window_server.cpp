@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <pwd.h>
@@ -204,8 +206,11 @@ void WindowServerTest::addressesNeverShowTheirPassword()
     const RoleWithSecret role(database);
     address = FilledAddress(address, database, role.Name());
     QStringList seen;
+    const QTemporaryDir settingsFolder;
+    const QString settingsFile = settingsFolder.filePath(QStringLiteral("lumidex.conf"));
     {
         WindowHarness harness;
+        harness.window().RememberIn(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
         OpenServer(harness, address);
         seen << Messages(harness) << ShownTexts(harness);
         QCOMPARE(harness.window().TotalRecords(), connects ? 3 : 0);
@@ -225,6 +230,11 @@ void WindowServerTest::addressesNeverShowTheirPassword()
         if (connects)
             QVERIFY2(offered.contains(database.Name()), qPrintable(offered));
     }
+    // The recent catalogues name the catalogue in the settings file, never its password.
+    QFile settings(settingsFile);
+    const QString written = settings.open(QIODevice::ReadOnly) ? QString::fromUtf8(settings.readAll()) : QString();
+    QCOMPARE(written.contains(database.Name()), connects);
+    seen << written;
     for (const QString& text : seen)
         QVERIFY2(!text.contains(QLatin1StringView(SecretMark)), qPrintable(text));
 }

@@ -3,6 +3,7 @@
 // last of them is closed or destroyed.
 #pragma once
 
+#include "KeptRecords.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -68,6 +69,10 @@ public:
     // then compacts it in place. Other programs on the catalogue wait for it or are told it is
     // busy; none loses a record. Not inside a Transaction.
     void Compact();
+    // Puts the records a delete kept back into the catalogue, in one write transaction: each
+    // under the ID it had while no record holds that ID now, the others under new IDs at the
+    // end, fields and thumbnails byte for byte. Not inside a Transaction.
+    PutBackOutcome PutBack(const KeptRecords& kept);
 
 private:
     friend class Workspace;

@@ -13,6 +13,7 @@
 namespace lumidex {
 
 class Connection;
+class KeptRecords;
 class Recordset;
 
 // One column of the current record: Fields("ImageName").Value().
@@ -78,6 +79,9 @@ public:
     bool EditPending() const;
 
     void Delete();        // removes the current record (and its thumbnail)
+    // The same, keeping what they remove in `kept` first, within the same write, for an undo.
+    void Delete(KeptRecords& kept);
+    void DeleteAll(KeptRecords& kept);
     // Removes every record of the record source (and their thumbnails) in one write scope;
     // afterwards it is empty and has no current record. Inside a Transaction, when the record
     // source holds every record of the table, the records go by set.
@@ -86,6 +90,9 @@ public:
     // Makes the first match in record-source order current; without a match NoMatch() is true
     // and the position stays where it was. CriteriaSyntax for a text it cannot parse.
     void FindFirst(const QString& criteria);
+    // The same from the record after the current one on (from the first without a current
+    // record, from the one that took a deleted record's place); NoMatch() when none follows.
+    void FindNext(const QString& criteria);
     bool NoMatch() const;
 
     void Close();
@@ -95,6 +102,8 @@ private:
     friend class Transaction;
     struct Impl;
     explicit Recordset(std::unique_ptr<Impl> impl);
+    void DeleteKeeping(KeptRecords* kept);
+    void DeleteAllKeeping(KeptRecords* kept);
     std::unique_ptr<Impl> d;
 };
 

@@ -116,10 +116,10 @@ public:
         QVariant next;  // where the next slice starts, in the store's own terms
     };
     virtual DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) = 0;
-    // Calls `visit` with the keys of the matching records in ascending order until it returns
-    // false. The search sees every record committed before it starts, or before the write
-    // transaction it runs in began.
-    virtual void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) = 0;
+    // Calls `visit` with the keys of the matching records in ascending order, beginning after
+    // `after` when given, until it returns false. The search sees every record committed before
+    // it starts, or before the write transaction it runs in began.
+    virtual void FindKeys(const Condition& condition, std::optional<Key> after, const std::function<bool(Key)>& visit) = 0;
     // The plain columns of one record; nullopt when there is no such record. `thumbnailNext`: the
     // caller may ask for its thumbnail next, which a store that pays a round trip for each
     // statement may read along; a record source that does not show thumbnails never has one read.
@@ -147,6 +147,10 @@ public:
     virtual Key Insert(const ColumnValues& values) = 0;
     // Rewrites the set columns of one record; RecordDeleted when it is gone.
     virtual void Rewrite(Key key, const ColumnValues& values) = 0;
+    // Puts whole records back, each under its own key, values byte for byte, where no record
+    // holds that key now; returns the indexes in `records` of those whose key was taken, for
+    // which nothing was written.
+    virtual std::vector<std::size_t> PutBack(std::span<const StoredRecord> records) = 0;
     // Removes one record and its thumbnail; RecordDeleted when it is gone.
     virtual void Remove(Key key) = 0;
     // Removes every record and thumbnail of the catalogue, by set. Only inside a write

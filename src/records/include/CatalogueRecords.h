@@ -43,6 +43,11 @@ void WriteRecord(Recordset& images, bool newRecord, const ThumbnailRecord& recor
 
 enum class StoreResult { Added, Rewritten };
 
+// Records per transaction of the commands that write many (add, refresh, the window's Add
+// Folder): large enough that committing costs little, small enough that an interruption loses
+// only a few seconds of work.
+inline constexpr std::size_t BatchSize = 50;
+
 // Rewrites the first record (in ID order) with `record`'s key, or adds one when there is none.
 // Runs inside the Transaction open on `catalogue`, or in one of its own; the search sees every
 // record committed before that transaction began, so no second record of a key is ever added.

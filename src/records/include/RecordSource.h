@@ -18,4 +18,9 @@ QString RecordSourceQuery(std::optional<QString> imageName, std::optional<qint64
 // The same records with every column but the thumbnail, for a listing that never shows one.
 QString RecordListQuery(std::optional<QString> imageName, std::optional<qint64> thumbnailSize);
 
+// The search condition "[ImageName] LIKE '*<part>*'": the names that hold `part`, letter case
+// aside. Each of the pattern's own characters in `part` (* ? # [) is written between brackets,
+// so every character of it finds only itself.
+QString NameContainsCriteria(const QString& part);
+
 } // namespace lumidex

@@ -56,7 +56,9 @@ int SelectionListModel::rowCount(const QModelIndex& parent) const
 
 QVariant SelectionListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    // The tooltip holds the whole entry, which the list may show elided.
+    if (!index.isValid() || index.row() >= m_entries.size()
+        || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
         return {};
     return m_entries.at(index.row());
 }

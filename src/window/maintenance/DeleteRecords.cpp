@@ -20,8 +20,9 @@ void frmDataBase::cmdDelete_Click()
 {
     if (lTotalRecords < 1 || !rsImages)
         return;
+    KeptRecords kept;  // made first: a delete that could not be undone does not start
     try {
-        rsImages->Delete();
+        rsImages->Delete(kept);
     } catch (const Error& error) {
         if (error.Number() == EngineErrorNumber::CommitUnknown) {
             // The server went away as it committed: the catalogue, opened again, shows whether
@@ -34,6 +35,7 @@ void frmDataBase::cmdDelete_Click()
         MsgBox(QStringLiteral("The record was not deleted.\n\n%1").arg(error.Description()));
         return;
     }
+    KeepForUndo(std::move(kept));
     --lTotalRecords;
     m_listsCurrent = false;
     ImageBox1->SetDisplayedPicture(QImage());
@@ -56,12 +58,15 @@ void frmDataBase::cmdDeleteAll_Click()
     bool begun = false;
     try {
         const WaitCursor hourglass;  // a million records take a moment
+        KeptRecords kept;  // made first: a delete that could not be undone does not start
         Transaction transaction(*rsImages);
         begun = true;
-        rsImages->DeleteAll();
+        rsImages->DeleteAll(kept);
         lTotalRecords = 0;
         lCurrentRecord = 0;
         transaction.Commit();
+        KeepForUndo(std::move(kept));
+        m_deleteAllDeleted = true;
     } catch (const Error& error) {
         MsgBox((error.Number() == EngineErrorNumber::CommitUnknown
                     ? QStringLiteral("Delete All may have deleted the records.\n\n%1")

@@ -64,11 +64,26 @@ QByteArray As(Kind wanted, Kind kind, const QByteArray& sql)
     return "((" + sql + ")::text COLLATE \"C\")";
 }
 
+// ILIKE on the bytes' own order ("C"), which folds the case of ASCII letters as a file's LIKE
+// does; the escape comes bound, so no server setting changes what a backslash means.
+void AppendLike(const Condition& condition, const Tables& tables, Params& params, QByteArray& sql)
+{
+    sql += OperandSql(condition.left, tables, params);
+    sql += " ILIKE ";
+    sql += OperandSql(condition.right, tables, params);
+    params.Text(QStringLiteral("\\"));
+    sql += " ESCAPE $" + QByteArray::number(params.Count()) + "::text";
+}
+
 void AppendCondition(const Condition& condition, const Tables& tables, Params& params, QByteArray& sql)
 {
     sql += '(';
     switch (condition.kind) {
     case Condition::Kind::Compare: {
+        if (qstrcmp(condition.op, "LIKE") == 0) {
+            AppendLike(condition, tables, params, sql);
+            break;
+        }
         const Kind left = KindOf(condition.left);
         const Kind right = KindOf(condition.right);
         const Kind common = left == right ? left : (left == Kind::Bytes || right == Kind::Bytes ? Kind::Bytes : Kind::Text);

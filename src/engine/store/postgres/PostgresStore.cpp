@@ -219,11 +219,15 @@ Store::DistinctSlice PostgresStore::DistinctAfter(const ColumnDef& column, const
     return slice;
 }
 
-void PostgresStore::FindKeys(const Condition& condition, const std::function<bool(Key)>& visit)
+void PostgresStore::FindKeys(const Condition& condition, std::optional<Key> after, const std::function<bool(Key)>& visit)
 {
     Ready();
     Params params;
-    const QByteArray where = ConditionSql(condition, m_tables, params);
+    QByteArray where = ConditionSql(condition, m_tables, params);
+    if (after) {
+        params.Int(*after);
+        where = '(' + where + ") AND \"ID\" > $" + QByteArray::number(params.Count()) + "::bigint";
+    }
     const Result result = m_connection.Exec("SELECT \"ID\" FROM " + m_tables.images + " WHERE " + where
                                                 + " ORDER BY \"ID\"",
                                             params, Access::Read, true);
@@ -320,7 +324,7 @@ std::vector<Store::TileRow> PostgresStore::ReadTiles(std::span<const Key> keys)
     return tiles;
 }
 
-void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& values)
+void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& values, bool unlessTaken)
 {
     Params params;
     QByteArray names, placeholders;
@@ -346,10 +350,26 @@ void PostgresStore::SendInsert(std::optional<Key> key, const ColumnValues& value
     NeedSavepoint();
     // The record and its thumbnail in one statement, sent with the savepoint queued before it:
     // one round trip.
-    Send("WITH r AS (INSERT INTO " + m_tables.images + " (" + names + ") VALUES (" + placeholders
-             + ") RETURNING \"ID\") INSERT INTO " + m_tables.thumbnails + " (\"ID\", \"ThumbnailImage\") SELECT \"ID\", "
+    Send("WITH r AS (INSERT INTO " + m_tables.images + " (" + names + ") VALUES (" + placeholders + ")"
+             + (unlessTaken ? " ON CONFLICT (\"ID\") DO NOTHING" : "") + " RETURNING \"ID\") INSERT INTO " + m_tables.thumbnails + " (\"ID\", \"ThumbnailImage\") SELECT \"ID\", "
              + Placeholder(params) + "::bytea FROM r RETURNING \"ID\"",
          params);
+}
+
+std::vector<std::size_t> PostgresStore::PutBack(std::span<const StoredRecord> records)
+{
+    // Sent together and answered in one round trip; a record whose ID is taken inserts no row.
+    Flush();
+    for (const StoredRecord& record : records)
+        SendInsert(record.key, record.values, true);
+    const std::vector<Result> answers = Flush();
+    std::vector<std::size_t> taken;
+    const std::size_t first = answers.size() - records.size();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (answers[first + i].Rows() == 0)
+            taken.push_back(i);
+    }
+    return taken;
 }
 
 Key PostgresStore::Insert(const ColumnValues& values)

@@ -33,7 +33,7 @@ public:
     void RequireReadable() override;
     std::vector<QVariant> DistinctValues(const std::vector<const ColumnDef*>& columns, const Condition* where) override;
     DistinctSlice DistinctAfter(const ColumnDef& column, const std::optional<QVariant>& from, int limit) override;
-    void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override;
+    void FindKeys(const Condition& condition, std::optional<Key> after, const std::function<bool(Key)>& visit) override;
     std::optional<PlainRow> ReadRow(Key key, bool thumbnailNext) override;
     QVariant ReadThumbnail(Key key) override;
     std::vector<StoredRecord> ReadRecords(std::span<const Key> keys) override;
@@ -44,6 +44,7 @@ public:
     // Sent ahead without waiting; a failure shows at the next statement that waits.
     void InsertWithKey(Key key, const ColumnValues& values);
     void Rewrite(Key key, const ColumnValues& values) override;
+    std::vector<std::size_t> PutBack(std::span<const StoredRecord> records) override;
     void Remove(Key key) override;
     void RemoveAll() override;
 
@@ -94,7 +95,8 @@ private:
     [[noreturn]] void RaiseStandby() const;
     [[noreturn]] void RaiseDeleted() const;
     [[noreturn]] void RaiseTooLarge(Key key) const;
-    void SendInsert(std::optional<Key> key, const ColumnValues& values);
+    // `unlessTaken`: a key another record holds inserts nothing, and the answer holds no row.
+    void SendInsert(std::optional<Key> key, const ColumnValues& values, bool unlessTaken = false);
 
     ServerLocator m_locator;
     PgConnection m_connection;

@@ -78,6 +78,13 @@ std::unique_ptr<Connection> Connection::Open(const QString& file, std::chrono::m
     return connection;
 }
 
+std::unique_ptr<Connection> Connection::OpenScratch(const QString& file)
+{
+    std::unique_ptr<Connection> connection = Open(file, std::chrono::milliseconds(0));
+    connection->Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE");
+    return connection;
+}
+
 Connection::~Connection()
 {
     sqlite3_close_v2(m_db);

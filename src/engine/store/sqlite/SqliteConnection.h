@@ -33,6 +33,9 @@ public:
     // `shownAs` when given: the file the user knows, for one still under a temporary name.
     static std::unique_ptr<Connection> Open(const QString& file, std::chrono::milliseconds busyTimeout,
                                             const QString& shownAs = {});
+    // Opens a private scratch file of the program's own, made empty by the caller: no other
+    // program shares it, so it waits for no lock and keeps no journal.
+    static std::unique_ptr<Connection> OpenScratch(const QString& file);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();

@@ -75,6 +75,11 @@ void AppendCondition(const Condition& condition, QByteArray& sql, std::vector<QV
         sql += condition.op;
         sql += ' ';
         AppendOperand(condition.right, sql, parameters);
+        if (qstrcmp(condition.op, "LIKE") == 0) {
+            // SQLite's LIKE ignores the case of ASCII letters; the escape comes bound too.
+            sql += " ESCAPE ?";
+            parameters.emplace_back(QStringLiteral("\\"));
+        }
         break;
     case Condition::Kind::Not:
         sql += "NOT ";
@@ -234,11 +239,15 @@ public:
         return slice;
     }
 
-    void FindKeys(const Condition& condition, const std::function<bool(Key)>& visit) override
+    void FindKeys(const Condition& condition, std::optional<Key> after, const std::function<bool(Key)>& visit) override
     {
         std::vector<QVariant> parameters;
-        Statement search = Prepared(*m_connection, "SELECT ID FROM tblImages" + WhereSql(&condition, parameters) + " ORDER BY ID",
-                                    parameters);
+        QByteArray where = WhereSql(&condition, parameters);
+        if (after) {
+            where += " AND ID > ?";
+            parameters.emplace_back(QVariant::fromValue<qint64>(*after));
+        }
+        Statement search = Prepared(*m_connection, "SELECT ID FROM tblImages" + where + " ORDER BY ID", parameters);
         StatementScope scope(search);
         while (search.Step()) {
             if (!visit(search.Int(0)))
@@ -322,7 +331,7 @@ public:
     {
         if (!m_insertRow)
             m_insertRow = Statement(*m_connection, "INSERT INTO tblImages (" + PlainColumnList() + ") VALUES (?, ?, ?, ?, ?, ?)");
-        return InsertThrough(m_insertRow, 1, values);
+        return *InsertThrough(m_insertRow, 1, values);
     }
 
     // A copy keeps each record's ID.
@@ -334,6 +343,21 @@ public:
         }
         m_insertRowWithKey.Bind(1, key);
         InsertThrough(m_insertRowWithKey, 2, values);
+    }
+
+    std::vector<std::size_t> PutBack(std::span<const StoredRecord> records) override
+    {
+        if (!m_putBackRow) {
+            m_putBackRow = Statement(*m_connection, "INSERT INTO tblImages (ID, " + PlainColumnList()
+                                                        + ") VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (ID) DO NOTHING");
+        }
+        std::vector<std::size_t> taken;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            m_putBackRow.Bind(1, records[i].key);
+            if (!InsertThrough(m_putBackRow, 2, records[i].values))
+                taken.push_back(i);
+        }
+        return taken;
     }
 
     void Rewrite(Key key, const ColumnValues& values) override
@@ -492,7 +516,10 @@ private:
 
     // Runs `row` with the plain columns bound from parameter `firstPlain` on, then stores the
     // thumbnail under the new record's ID.
-    Key InsertThrough(Statement& row, int firstPlain, const ColumnValues& values)
+    // Runs `row` with the plain values bound from `firstPlain` on, then writes the thumbnail of
+    // the row it inserted; an insert that wrote no row (its ID taken) writes no thumbnail either.
+    // Returns the key of the row inserted, nullopt for none.
+    std::optional<Key> InsertThrough(Statement& row, int firstPlain, const ColumnValues& values)
     {
         if (!m_insertThumbnail) {
             // A thumbnail left behind under a reused ID by another program is replaced, not kept.
@@ -507,6 +534,8 @@ private:
                 row.Bind(column.plainIndex + firstPlain, value);
         }
         row.Run();
+        if (sqlite3_changes(m_connection->Handle()) == 0)
+            return std::nullopt;
         const Key key = sqlite3_last_insert_rowid(m_connection->Handle());
         m_insertThumbnail.Bind(1, key);
         m_insertThumbnail.Bind(2, thumbnail);
@@ -598,6 +627,7 @@ private:
     Statement m_readTiles;
     Statement m_insertRow;
     Statement m_insertRowWithKey;
+    Statement m_putBackRow;
     Statement m_insertThumbnail;
     Statement m_deleteRow;
     Statement m_deleteThumbnail;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 // A file the walk found but cannot hand on, its name ready to print on one line, and why.
 struct UnusableFile {
@@ -28,4 +28,4 @@ struct CollectedFiles {
 // naming the first input that does not exist.
 CollectedFiles CollectFiles(const QStringList& inputs);
 
-} // namespace lumidex::tool
+} // namespace lumidex

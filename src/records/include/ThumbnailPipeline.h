@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 // One picture's outcome: its record, or why it was skipped.
 struct Thumbnailed {
@@ -54,4 +54,4 @@ private:
 // The picture's record, or the reason it cannot be stored. Never throws.
 Thumbnailed MakeThumbnail(const QString& path, qint16 sizeClass);
 
-} // namespace lumidex::tool
+} // namespace lumidex

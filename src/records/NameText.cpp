@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 namespace {
 
@@ -60,4 +60,4 @@ QString FileNamePart(const QString& name)
     return name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
 }
 
-} // namespace lumidex::tool
+} // namespace lumidex

@@ -10,7 +10,7 @@
 #include <exception>
 #include <new>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 Thumbnailed MakeThumbnail(const QString& path, qint16 sizeClass)
 {
@@ -71,4 +71,4 @@ std::optional<Thumbnailed> ThumbnailPipeline::Next()
     return std::move(node.mapped());
 }
 
-} // namespace lumidex::tool
+} // namespace lumidex

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 // `name` with C0 and C1 control characters and DEL written as \n, \r, \t or \xHH, and the
 // controls of bidirectional text (which reorder what follows them) as \uHHHH.
@@ -14,4 +14,4 @@ QString PrintableName(const QString& name);
 // The last part of a stored name, after either separator (names may come from Windows).
 QString FileNamePart(const QString& name);
 
-} // namespace lumidex::tool
+} // namespace lumidex

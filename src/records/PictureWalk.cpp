@@ -5,7 +5,7 @@
 
 #include "LumidexError.h"
 #include "NameText.h"
-#include "ToolSupport.h"
+#include "Locator.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-namespace lumidex::tool {
+namespace lumidex {
 
 namespace {
 
@@ -104,7 +104,9 @@ CollectedFiles CollectFiles(const QStringList& inputs)
                 found.unusable.push_back({PrintableName(input), NotUtf8Reason});
                 continue;
             }
-            throw Error(0, QStringLiteral("%1 does not exist").arg(Quoted(input)));
+            // Shown as the companion shows names: a mistaken server address loses its password.
+            throw Error(0, QStringLiteral("%1 does not exist")
+                               .arg(QLatin1Char('"') + QDir::toNativeSeparators(Locator(input).Shown()) + QLatin1Char('"')));
         }
         // Clean, as a file dialog gives it: "pics/" and "./pics//a.jpg" must name the same record.
         const QString path = QDir::cleanPath(info.absoluteFilePath());
@@ -116,4 +118,4 @@ CollectedFiles CollectFiles(const QStringList& inputs)
     return found;
 }
 
-} // namespace lumidex::tool
+} // namespace lumidex
