@@ -300,8 +300,10 @@ void CheckCatalogue(const QString& catalogue, const QString& tool, const QString
     for (const QString& stored : std::as_const(figures.stored))
         if (!fileNames.contains(stored) && !deletedFiles.contains(stored))
             figures.findings << QStringLiteral("%1 was reported stored and is not there").arg(stored);
+    // A picture that an add or a window stores again after a window deleted its record is there
+    // rightly: only a name that nobody stored is to be gone.
     for (const QString& deleted : std::as_const(figures.deleted))
-        if (names.contains(deleted))
+        if (names.contains(deleted) && !figures.stored.contains(deleted.section(u'/', -1)))
             figures.findings << QStringLiteral("%1 was reported deleted and is there").arg(deleted);
     qsizetype baseLeft = 0;
     qsizetype baseDeleted = 0;
