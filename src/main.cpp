@@ -3,6 +3,7 @@
 // opened, when the person's settings say so.
 #include "LumidexVersion.h"
 #include "Prompts.h"
+#include "Translations.h"
 #include "frmDataBase.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(lumidex::ProgramVersion));
     // Lets a desktop match the window to its entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumidex"));
+    lumidex::InstallTranslations(app);
     const StartRequest request = ReadCommandLine(argc, argv, namesFrom);
     if (request.exitStatus)
         return *request.exitStatus;

@@ -15,6 +15,7 @@
 #include "LumidexError.h"
 #include "ThumbnailRules.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QThread>
 
@@ -27,23 +28,26 @@ namespace lumidex::tool {
 
 namespace {
 
-const CommandHelp Help{
-    QStringLiteral("add"),
-    QStringLiteral("FILE [--size N] PICTURE_OR_FOLDER..."),
-    QStringLiteral(
-        "Stores the thumbnail of every picture named, and of every picture in the folders named\n"
-        "(walked with their subfolders, in name order), in the catalogue FILE at size class N.\n"
-        "A picture already stored at that size class is rewritten, as the window's Store does;\n"
-        "files that cannot be read as pictures are skipped, and the summary says why.\n"
-        "Pictures are written in batches of %1, each batch completely or not at all.\n"
-        "\n"
-        "Options:\n"
-        "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
-        "  -h, --help   show this help\n"
-        "\n"
-        "Exit status: 0 when every file was stored, 3 when some were skipped, 1 when none could\n"
-        "be stored or the run failed, 2 for a wrong command line.")
-        .arg(BatchSize)};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("add"),
+        QCoreApplication::translate("Companion", "FILE [--size N] PICTURE_OR_FOLDER..."),
+        QCoreApplication::translate("Companion", "Stores the thumbnail of every picture named, and of every picture in the folders named\n"
+            "(walked with their subfolders, in name order), in the catalogue FILE at size class N.\n"
+            "A picture already stored at that size class is rewritten, as the window's Store does;\n"
+            "files that cannot be read as pictures are skipped, and the summary says why.\n"
+            "Pictures are written in batches of %1, each batch completely or not at all.\n"
+            "\n"
+            "Options:\n"
+            "  --size N     size class: the longer side of the thumbnail in pixels (default 100)\n"
+            "  -h, --help   show this help\n"
+            "\n"
+            "Exit status: 0 when every file was stored, 3 when some were skipped, 1 when none could\n"
+            "be stored or the run failed, 2 for a wrong command line.")
+            .arg(BatchSize)};
+}
 
 // The --size value read as the window reads its size box, in the C locale. A thumbnail needs at
 // least one pixel, so sizes below 1, which the window would store, are refused here.
@@ -86,14 +90,14 @@ void WriteBatch(Database& catalogue, std::vector<ThumbnailRecord>& batch, AddSum
 
 void PrintSummary(const AddSummary& summary, qint16 sizeClass, const QString& file)
 {
-    PrintOut(QStringLiteral("Added %1, rewritten %2, skipped %3 at size class %4 in %5.")
+    PrintOut(QCoreApplication::translate("Companion", "Added %1, rewritten %2, skipped %3 at size class %4 in %5.")
                  .arg(summary.added)
                  .arg(summary.rewritten)
                  .arg(summary.skipped.size())
                  .arg(sizeClass)
                  .arg(Quoted(file)));
     for (const Skipped& skipped : summary.skipped)
-        PrintOut(QStringLiteral("  skipped %1: %2").arg(skipped.path, PrintableName(skipped.reason)));
+        PrintOut(QCoreApplication::translate("Companion", "  skipped %1: %2").arg(skipped.path, PrintableName(skipped.reason)));
 }
 
 // Something skipped is worth a status of its own, so that a script notices; nothing stored at
@@ -113,7 +117,7 @@ Database OpenForAdding(const QString& file)
     } catch (const EngineError& error) {
         if (error.Number() != EngineErrorNumber::FileNotFound)
             throw;
-        throw EngineError(error.Number(), QStringLiteral("The catalogue %1 does not exist. Make it first with "
+        throw EngineError(error.Number(), QCoreApplication::translate("Companion", "The catalogue %1 does not exist. Make it first with "
                                                          "lumidex-catalogue new %1, then add to it.")
                                               .arg(Quoted(file)));
     }
@@ -154,10 +158,10 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
         PrintSummary(summary, sizeClass, file);
         // The batch in hand when the server went away during its COMMIT may have been kept.
         const QString outcome = error.Number() == EngineErrorNumber::CommitUnknown
-            ? QStringLiteral("Stopped; the pictures counted above are stored, the next %1 may or may not be, the rest "
+            ? QCoreApplication::translate("Companion", "Stopped; the pictures counted above are stored, the next %1 may or may not be, the rest "
                              "are not.").arg(qsizetype(batch.size()))
-            : QStringLiteral("Stopped; the pictures counted above are stored, the rest are not.");
-        return Fail(Help.name, error.Description() + QLatin1Char('\n') + outcome);
+            : QCoreApplication::translate("Companion", "Stopped; the pictures counted above are stored, the rest are not.");
+        return Fail(Help().name, error.Description() + QLatin1Char('\n') + outcome);
     }
     progress.Finish();
     PrintSummary(summary, sizeClass, file);
@@ -169,21 +173,21 @@ int AddPictures(const QString& file, qint16 sizeClass, const QStringList& inputs
 int RunAdd(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"),
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QCoreApplication::translate("Companion", "size class"),
                                         QStringLiteral("N"), QStringLiteral("100"));
     parser.addOption(sizeOption);
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, -1))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 2, -1))
         return *exit;
     // The parser keeps the last of several; which one was meant is the user's to say.
     if (parser.values(sizeOption).size() > 1)
-        return UsageError(Help.name, QStringLiteral("--size is given %1 times; give one size class per run")
+        return UsageError(Help().name, QCoreApplication::translate("Companion", "--size is given %1 times; give one size class per run")
                                          .arg(parser.values(sizeOption).size()));
     const std::optional<qint16> sizeClass = ParseSizeClass(parser.value(sizeOption));
     if (!sizeClass)
-        return UsageError(Help.name, QStringLiteral("--size %1: a size class is a whole number from 1 to 32767").arg(parser.value(sizeOption)));
+        return UsageError(Help().name, QCoreApplication::translate("Companion", "--size %1: a size class is a whole number from 1 to 32767").arg(parser.value(sizeOption)));
     QStringList inputs = parser.positionalArguments();
     const QString file = inputs.takeFirst();
-    return RunGuarded(Help.name, [&] { return AddPictures(file, *sizeClass, inputs); });
+    return RunGuarded(Help().name, [&] { return AddPictures(file, *sizeClass, inputs); });
 }
 
 } // namespace lumidex::tool

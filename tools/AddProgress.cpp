@@ -4,6 +4,8 @@
 #include "NameText.h"
 #include "ToolSupport.h"
 
+#include <QCoreApplication>
+
 namespace lumidex::tool {
 
 AddProgress::AddProgress(qsizetype total, bool onTerminal) : m_onTerminal(onTerminal), m_bar({}, total, onTerminal)
@@ -14,13 +16,13 @@ void AddProgress::Made(const QString& path, const QString& skipReason)
 {
     m_bar.Step();
     if (!m_onTerminal && !skipReason.isEmpty())
-        PrintOut(QStringLiteral("skipped %1: %2").arg(path, PrintableName(skipReason)));
+        PrintOut(QCoreApplication::translate("Companion", "skipped %1: %2").arg(path, PrintableName(skipReason)));
 }
 
 void AddProgress::Stored(const QString& path, StoreResult result)
 {
     if (!m_onTerminal)
-        PrintOut((result == StoreResult::Added ? QStringLiteral("added ") : QStringLiteral("rewritten ")) + path);
+        PrintOut((result == StoreResult::Added ? QCoreApplication::translate("Companion", "added ") : QCoreApplication::translate("Companion", "rewritten ")) + path);
 }
 
 void AddProgress::Finish()

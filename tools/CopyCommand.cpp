@@ -12,32 +12,37 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 namespace lumidex::tool {
 
 namespace {
 
-const CommandHelp Help{
-    QStringLiteral("copy"),
-    QStringLiteral("SOURCE DESTINATION"),
-    QStringLiteral(
-        "Copies every record of the catalogue SOURCE into a new catalogue DESTINATION, keeping\n"
-        "each record's ID, the order and every byte. Either may be a file or the address of a\n"
-        "catalogue on a PostgreSQL server (postgresql://...). DESTINATION must not exist yet: a\n"
-        "file is refused, and so is a schema that holds anything.\n"
-        "\n"
-        "The copy is of SOURCE as it was when the copy began: SOURCE is read in one read-only\n"
-        "transaction (on a server, of REPEATABLE READ isolation), so records that another program\n"
-        "adds, changes or deletes meanwhile are not copied, nor left out part-way. Programs that\n"
-        "write to a SOURCE file meanwhile wait for the copy, or are told the file is in use.\n"
-        "\n"
-        "The records go over in batches, each read back and compared before the next. A file\n"
-        "copy appears only when it is whole. A copy that fails removes what it made; one that is\n"
-        "killed leaves a hidden temporary file, which the next copy or check of that destination\n"
-        "removes, or a catalogue on a server that 'lumidex-catalogue check' calls an incomplete\n"
-        "copy and that nothing opens.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help   show this help")};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("copy"),
+        QCoreApplication::translate("Companion", "SOURCE DESTINATION"),
+        QCoreApplication::translate("Companion", "Copies every record of the catalogue SOURCE into a new catalogue DESTINATION, keeping\n"
+            "each record's ID, the order and every byte. Either may be a file or the address of a\n"
+            "catalogue on a PostgreSQL server (postgresql://...). DESTINATION must not exist yet: a\n"
+            "file is refused, and so is a schema that holds anything.\n"
+            "\n"
+            "The copy is of SOURCE as it was when the copy began: SOURCE is read in one read-only\n"
+            "transaction (on a server, of REPEATABLE READ isolation), so records that another program\n"
+            "adds, changes or deletes meanwhile are not copied, nor left out part-way. Programs that\n"
+            "write to a SOURCE file meanwhile wait for the copy, or are told the file is in use.\n"
+            "\n"
+            "The records go over in batches, each read back and compared before the next. A file\n"
+            "copy appears only when it is whole. A copy that fails removes what it made; one that is\n"
+            "killed leaves a hidden temporary file, which the next copy or check of that destination\n"
+            "removes, or a catalogue on a server that 'lumidex-catalogue check' calls an incomplete\n"
+            "copy and that nothing opens.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help   show this help")};
+}
 
 // A server address is shown without any password it carries.
 QString Shown(const QString& locator)
@@ -56,7 +61,7 @@ int Copy(const QString& source, const QString& destination)
     });
     if (progress)
         progress->Finish();
-    PrintOut(QStringLiteral("Copied %1 from %2 to %3").arg(CountOf(copied, "record"), Shown(source), Shown(destination)));
+    PrintOut(QCoreApplication::translate("Companion", "Copied %1 from %2 to %3").arg(CountOf(copied, "record"), Shown(source), Shown(destination)));
     return ExitOk;
 }
 
@@ -65,12 +70,12 @@ int Copy(const QString& source, const QString& destination)
 int RunCopy(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, 2))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 2, 2))
         return *exit;
     const QStringList names = parser.positionalArguments();
     if (names.at(0).isEmpty() || names.at(1).isEmpty())
-        return UsageError(Help.name, QStringLiteral("a catalogue name is empty; name both catalogues"));
-    return RunGuarded(Help.name, [&] { return Copy(names.at(0), names.at(1)); });
+        return UsageError(Help().name, QCoreApplication::translate("Companion", "a catalogue name is empty; name both catalogues"));
+    return RunGuarded(Help().name, [&] { return Copy(names.at(0), names.at(1)); });
 }
 
 } // namespace lumidex::tool

@@ -10,6 +10,7 @@
 #include "LumidexError.h"
 #include "RecordSource.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
@@ -21,17 +22,20 @@ namespace {
 // Keeps a file name within the 255-byte limit even when every character takes 3 bytes in UTF-8.
 constexpr qsizetype MaxBaseNameLength = 60;
 
-const CommandHelp Help{
-    QStringLiteral("export"),
-    QStringLiteral("FILE DIR"),
-    QStringLiteral(
-        "Writes the thumbnail of every record of the catalogue FILE into the folder DIR (made if\n"
-        "missing) as a picture file named <ID>-<picture name>-<size class>.<jpg|png>, so that\n"
-        "every record gives its own file. A file of that name in DIR is replaced; so is a symlink\n"
-        "of that name, and what it points to is left as it is.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help   show this help")};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("export"),
+        QCoreApplication::translate("Companion", "FILE DIR"),
+        QCoreApplication::translate("Companion", "Writes the thumbnail of every record of the catalogue FILE into the folder DIR (made if\n"
+            "missing) as a picture file named <ID>-<picture name>-<size class>.<jpg|png>, so that\n"
+            "every record gives its own file. A file of that name in DIR is replaced; so is a symlink\n"
+            "of that name, and what it points to is left as it is.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help   show this help")};
+}
 
 // The stored picture's file name without folder or extension; stored names may come from
 // Windows, so both separators end a folder.
@@ -68,7 +72,7 @@ int ExportThumbnails(const QString& file, const QString& folder)
     Recordset images = catalogue.OpenRecordset(RecordSourceQuery(std::nullopt, std::nullopt));
     const QDir target(folder);
     if (!target.mkpath(QStringLiteral(".")))
-        throw Error(0, QStringLiteral("cannot make the folder %1").arg(Quoted(folder)));
+        throw Error(0, QCoreApplication::translate("Companion", "cannot make the folder %1").arg(Quoted(folder)));
 
     qsizetype written = 0;
     QStringList withoutThumbnail;
@@ -77,7 +81,7 @@ int ExportThumbnails(const QString& file, const QString& folder)
             const QByteArray bytes = images.FieldValue(QStringLiteral("ThumbnailImage")).toByteArray();
             const QString imageName = images.FieldValue(QStringLiteral("ImageName")).toString();
             if (bytes.isEmpty()) {
-                withoutThumbnail.append(QStringLiteral("  record %1 (%2) has no thumbnail")
+                withoutThumbnail.append(QCoreApplication::translate("Companion", "  record %1 (%2) has no thumbnail")
                                             .arg(QString::number(images.Key()), PrintableName(imageName)));
                 continue;
             }
@@ -90,7 +94,7 @@ int ExportThumbnails(const QString& file, const QString& folder)
             ++written;
         }
     }
-    PrintOut(QStringLiteral("Wrote %1 to %2.").arg(CountOf(written, "thumbnail"), Quoted(target.absolutePath())));
+    PrintOut(QCoreApplication::translate("Companion", "Wrote %1 to %2.").arg(CountOf(written, "thumbnail"), Quoted(target.absolutePath())));
     for (const QString& line : withoutThumbnail)
         PrintOut(line);
     return ExitOk;
@@ -101,10 +105,10 @@ int ExportThumbnails(const QString& file, const QString& folder)
 int RunExport(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 2, 2))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 2, 2))
         return *exit;
     const QStringList positional = parser.positionalArguments();
-    return RunGuarded(Help.name, [&] { return ExportThumbnails(positional.at(0), positional.at(1)); });
+    return RunGuarded(Help().name, [&] { return ExportThumbnails(positional.at(0), positional.at(1)); });
 }
 
 } // namespace lumidex::tool

@@ -1,6 +1,7 @@
 // Groups the records by size class, since a pipeline makes one size class.
 #include "FreshThumbnails.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void ForEachFreshThumbnail(const std::vector<const ScannedRecord*>& records,
             continue;
         }
         Thumbnailed none{record->imageName, std::nullopt,
-                         QStringLiteral("its stored size class is not a number a thumbnail can be made at")};
+                         QCoreApplication::translate("Companion", "its stored size class is not a number a thumbnail can be made at")};
         visit(*record, none);
     }
     const int workers = std::clamp(QThread::idealThreadCount(), 1, 4);

@@ -9,6 +9,7 @@
 #include "LumidexError.h"
 #include "PictureSource.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ QString Html(const QString& text)
 
 [[noreturn]] void CannotWrite(const QString& path, const QString& cause)
 {
-    throw Error(0, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), cause));
+    throw Error(0, QCoreApplication::translate("Companion", "cannot write %1: %2").arg(QDir::toNativeSeparators(path), cause));
 }
 
 QByteArray PageStart(const QString& title, int columns, int box)
@@ -107,7 +108,7 @@ QString WriteGallery(Recordset& source, const std::vector<ScannedRecord>& record
 {
     const QDir folder(output);
     if (!embedded && !folder.mkpath(QStringLiteral(".")))
-        CannotWrite(output, QStringLiteral("the folder cannot be made"));
+        CannotWrite(output, QCoreApplication::translate("Companion", "the folder cannot be made"));
     const QString pagePath = embedded ? output : folder.filePath(QStringLiteral("index.html"));
     OutputFile page(pagePath);
     page.Write(PageStart(title, columns, LargestBox(records)));

@@ -10,6 +10,7 @@
 #include "RecordSource.h"
 #include "ThumbnailRules.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,18 +23,21 @@ namespace lumidex::tool {
 
 namespace {
 
-const CommandHelp Help{
-    QStringLiteral("list"),
-    QStringLiteral("FILE [--name TEXT] [--size N] [--json]"),
-    QStringLiteral(
-        "Shows the records of the catalogue FILE in record order, one line each: ID, size class,\n"
-        "width x height, image date, thumbnail date, image name.\n"
-        "\n"
-        "Options:\n"
-        "  --name TEXT  only the records whose image name is exactly TEXT\n"
-        "  --size N     only the records of size class N\n"
-        "  --json       a JSON array of objects instead, one per record\n"
-        "  -h, --help   show this help")};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("list"),
+        QCoreApplication::translate("Companion", "FILE [--name TEXT] [--size N] [--json]"),
+        QCoreApplication::translate("Companion", "Shows the records of the catalogue FILE in record order, one line each: ID, size class,\n"
+            "width x height, image date, thumbnail date, image name.\n"
+            "\n"
+            "Options:\n"
+            "  --name TEXT  only the records whose image name is exactly TEXT\n"
+            "  --size N     only the records of size class N\n"
+            "  --json       a JSON array of objects instead, one per record\n"
+            "  -h, --help   show this help")};
+}
 
 QString DayText(const QVariant& value)
 {
@@ -106,11 +110,11 @@ int ListRecords(const QString& file, const QString& query, bool json)
 int RunList(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("image name"), QStringLiteral("TEXT"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("JSON output"));
+    const QCommandLineOption nameOption(QStringLiteral("name"), QCoreApplication::translate("Companion", "image name"), QStringLiteral("TEXT"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QCoreApplication::translate("Companion", "size class"), QStringLiteral("N"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QCoreApplication::translate("Companion", "JSON output"));
     parser.addOptions({nameOption, sizeOption, jsonOption});
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 1, 1))
         return *exit;
 
     std::optional<qint16> sizeClass;
@@ -118,13 +122,13 @@ int RunList(const QStringList& arguments)
         // Any stored size class can be listed, also one the companion itself would not store.
         sizeClass = SizeClassFromText(parser.value(sizeOption), QLocale::c());
         if (!sizeClass)
-            return UsageError(Help.name, QStringLiteral("--size %1: not a whole number from -32768 to 32767")
+            return UsageError(Help().name, QCoreApplication::translate("Companion", "--size %1: not a whole number from -32768 to 32767")
                                              .arg(parser.value(sizeOption)));
     }
     const std::optional<QString> name =
         parser.isSet(nameOption) ? std::optional<QString>(parser.value(nameOption)) : std::nullopt;
     const QString file = parser.positionalArguments().constFirst();
-    return RunGuarded(Help.name, [&] { return ListRecords(file, RecordListQuery(name, sizeClass), parser.isSet(jsonOption)); });
+    return RunGuarded(Help().name, [&] { return ListRecords(file, RecordListQuery(name, sizeClass), parser.isSet(jsonOption)); });
 }
 
 } // namespace lumidex::tool

@@ -6,6 +6,7 @@
 #include "EngineError.h"
 #include "Locator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,22 +15,25 @@ namespace lumidex::tool {
 
 namespace {
 
-const CommandHelp Help{
-    QStringLiteral("new"),
-    QStringLiteral("FILE"),
-    QStringLiteral(
-        "Makes FILE an empty catalogue, ready for 'lumidex-catalogue add' and for the window's\n"
-        "File, Open. Refuses a FILE that already exists, whatever it holds. FILE may also be the\n"
-        "address of a database on a PostgreSQL server (postgresql://...): the tables are then made\n"
-        "in its schema, which must hold nothing yet.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help   show this help")};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("new"),
+        QCoreApplication::translate("Companion", "FILE"),
+        QCoreApplication::translate("Companion", "Makes FILE an empty catalogue, ready for 'lumidex-catalogue add' and for the window's\n"
+            "File, Open. Refuses a FILE that already exists, whatever it holds. FILE may also be the\n"
+            "address of a database on a PostgreSQL server (postgresql://...): the tables are then made\n"
+            "in its schema, which must hold nothing yet.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help   show this help")};
+}
 
 int CreateOnServer(const QString& address)
 {
     DBEngine().CreateCatalogue(address);
-    PrintOut(QStringLiteral("Made the empty catalogue %1").arg(Quoted(Locator(address).Shown())));
+    PrintOut(QCoreApplication::translate("Companion", "Made the empty catalogue %1").arg(Quoted(Locator(address).Shown())));
     return ExitOk;
 }
 
@@ -43,9 +47,9 @@ int CreateEmpty(const QString& given)
     const QString file = locator.FilePath();
     const QFileInfo info(file);
     if (info.exists() || info.isSymLink())
-        return Fail(Help.name, QStringLiteral("%1 already exists; choose a new file name").arg(Quoted(file)));
+        return Fail(Help().name, QCoreApplication::translate("Companion", "%1 already exists; choose a new file name").arg(Quoted(file)));
     if (!info.absoluteDir().exists())
-        return Fail(Help.name, QStringLiteral("cannot make %1: the folder %2 does not exist")
+        return Fail(Help().name, QCoreApplication::translate("Companion", "cannot make %1: the folder %2 does not exist")
                                    .arg(Quoted(file), Quoted(info.absolutePath())));
     try {
         DBEngine().CreateCatalogue(file);
@@ -57,7 +61,7 @@ int CreateEmpty(const QString& given)
         }
         throw;
     }
-    PrintOut(QStringLiteral("Made the empty catalogue %1").arg(Quoted(QFileInfo(file).absoluteFilePath())));
+    PrintOut(QCoreApplication::translate("Companion", "Made the empty catalogue %1").arg(Quoted(QFileInfo(file).absoluteFilePath())));
     return ExitOk;
 }
 
@@ -66,13 +70,13 @@ int CreateEmpty(const QString& given)
 int RunNew(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 1, 1))
         return *exit;
     const QString file = parser.positionalArguments().constFirst();
     // Qt's file classes would warn about an empty name on their own; say it once, plainly.
     if (file.isEmpty())
-        return UsageError(Help.name, QStringLiteral("the file name is empty; name the catalogue to make"));
-    return RunGuarded(Help.name, [&] { return CreateEmpty(file); });
+        return UsageError(Help().name, QCoreApplication::translate("Companion", "the file name is empty; name the catalogue to make"));
+    return RunGuarded(Help().name, [&] { return CreateEmpty(file); });
 }
 
 } // namespace lumidex::tool

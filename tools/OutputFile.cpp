@@ -4,6 +4,7 @@
 
 #include "LumidexError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -52,7 +53,7 @@ OutputFile::OutputFile(QString path, Sync sync) : m_path(std::move(path)), m_syn
         m_temporary = temporary;
         return;
     }
-    Fail(QStringLiteral("no temporary name is free in its folder"));
+    Fail(QCoreApplication::translate("Companion", "no temporary name is free in its folder"));
 }
 
 OutputFile::~OutputFile()
@@ -86,7 +87,7 @@ void OutputFile::Commit()
 
 void OutputFile::Fail(const QString& cause) const
 {
-    throw Error(0, QStringLiteral("cannot write %1: %2").arg(Quoted(m_path), cause));
+    throw Error(0, QCoreApplication::translate("Companion", "cannot write %1: %2").arg(Quoted(m_path), cause));
 }
 
 void WriteOutputFile(const QString& path, const QByteArray& bytes, OutputFile::Sync sync)

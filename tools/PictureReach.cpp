@@ -4,6 +4,7 @@
 // is not mounted.
 #include "PictureReach.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <dirent.h>
@@ -113,9 +114,9 @@ std::optional<QString> Doubt(const QByteArray& folder)
     int error = 0;
     const std::optional<bool> empty = IsEmptyFolder(folder, error);
     if (!empty)
-        return QStringLiteral("the folder %1 cannot be read: %2").arg(Shown(folder), SystemError(error));
+        return QCoreApplication::translate("Companion", "the folder %1 cannot be read: %2").arg(Shown(folder), SystemError(error));
     if (*empty && !IsMountPoint(folder))
-        return QStringLiteral("the folder %1 is empty, as the mount point of a disk that is not mounted is "
+        return QCoreApplication::translate("Companion", "the folder %1 is empty, as the mount point of a disk that is not mounted is "
                               "(remove the empty folder if its pictures are gone)")
             .arg(Shown(folder));
     return std::nullopt;
@@ -126,8 +127,8 @@ Absence MissingFolder(const QByteArray& folder, const QByteArray& missing, const
     if (const std::optional<QString> doubt = Doubt(folder))
         return {false, *doubt};
     if (mounts.HoldsMountPoint(Canonical(folder)))
-        return {false, QStringLiteral("the folder %1 is missing from %2, where disks are mounted").arg(Shown(missing), Shown(folder))};
-    return {true, QStringLiteral("the folder %1 is gone").arg(Shown(missing))};
+        return {false, QCoreApplication::translate("Companion", "the folder %1 is missing from %2, where disks are mounted").arg(Shown(missing), Shown(folder))};
+    return {true, QCoreApplication::translate("Companion", "the folder %1 is gone").arg(Shown(missing))};
 }
 
 // The folders on the way to `path`, from the top: nullopt with `folder` the last of them when
@@ -145,17 +146,17 @@ std::optional<Absence> WalkFolders(const QByteArray& path, const MountTable& mou
             const int error = errno;
             if (error == ENOENT)
                 return MissingFolder(folder, next, mounts);
-            return Absence{false, QStringLiteral("%1 cannot be opened: %2").arg(Shown(next), SystemError(error))};
+            return Absence{false, QCoreApplication::translate("Companion", "%1 cannot be opened: %2").arg(Shown(next), SystemError(error))};
         }
         if (S_ISLNK(status.st_mode) && ::stat(next.constData(), &status) != 0) {
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR)
-                return Absence{false, QStringLiteral("the link %1 on the way leads nowhere").arg(Shown(next))};
-            return Absence{false, QStringLiteral("%1 cannot be opened: %2").arg(Shown(next), SystemError(error))};
+                return Absence{false, QCoreApplication::translate("Companion", "the link %1 on the way leads nowhere").arg(Shown(next))};
+            return Absence{false, QCoreApplication::translate("Companion", "%1 cannot be opened: %2").arg(Shown(next), SystemError(error))};
         }
         // A file where a folder was: the folder is certainly not there, nor a disk mounted on it.
         if (!S_ISDIR(status.st_mode))
-            return Absence{true, QStringLiteral("%1 is no longer a folder").arg(Shown(next))};
+            return Absence{true, QCoreApplication::translate("Companion", "%1 is no longer a folder").arg(Shown(next))};
         folder = next;
     }
     return std::nullopt;
@@ -164,7 +165,7 @@ std::optional<Absence> WalkFolders(const QByteArray& path, const MountTable& mou
 Absence Follow(const QByteArray& path, const MountTable& mounts, int linksLeft)
 {
     if (const QByteArray disk = mounts.UnmountedDiskOf(path); !disk.isEmpty())
-        return {false, QStringLiteral("it is on the disk that /etc/fstab mounts at %1, which is not mounted").arg(Shown(disk))};
+        return {false, QCoreApplication::translate("Companion", "it is on the disk that /etc/fstab mounts at %1, which is not mounted").arg(Shown(disk))};
     QByteArray folder;
     if (std::optional<Absence> ended = WalkFolders(path, mounts, folder))
         return *ended;
@@ -174,23 +175,23 @@ Absence Follow(const QByteArray& path, const MountTable& mounts, int linksLeft)
     if (::lstat(path.constData(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT)
-            return {true, QStringLiteral("the picture is gone")};
+            return {true, QCoreApplication::translate("Companion", "the picture is gone")};
         return {false, SystemError(error)};
     }
     if (!S_ISLNK(status.st_mode))
-        return {false, QStringLiteral("it appeared while it was being checked")};
+        return {false, QCoreApplication::translate("Companion", "it appeared while it was being checked")};
     // A link that leads nowhere: where it leads decides.
     QByteArray target(PATH_MAX, Qt::Uninitialized);
     const ssize_t length = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
     if (length < 0 || length == target.size())
-        return {false, QStringLiteral("its link cannot be read")};
+        return {false, QCoreApplication::translate("Companion", "its link cannot be read")};
     target.truncate(length);
     if (!target.startsWith('/'))
         target = Joined(folder, target);
     if (linksLeft == 0)
-        return {false, QStringLiteral("it is one of too many links in a row")};
+        return {false, QCoreApplication::translate("Companion", "it is one of too many links in a row")};
     Absence absence = Follow(target, mounts, linksLeft - 1);
-    absence.reason = QStringLiteral("a link to %1: %2").arg(Shown(target), absence.reason);
+    absence.reason = QCoreApplication::translate("Companion", "a link to %1: %2").arg(Shown(target), absence.reason);
     return absence;
 }
 

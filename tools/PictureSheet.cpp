@@ -8,6 +8,7 @@
 #include "LumidexError.h"
 #include "PictureSource.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -89,7 +90,7 @@ void DrawCell(QPainter& painter, const Layout& layout, QPoint origin, const Scan
     if (picture.isNull()) {
         painter.setPen(QColor(0x99, 0x99, 0x99));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.drawText(box, Qt::AlignCenter, QStringLiteral("no thumbnail"));
+        painter.drawText(box, Qt::AlignCenter, QCoreApplication::translate("Companion", "no thumbnail"));
     } else {
         if (picture.width() > layout.box || picture.height() > layout.box)
             picture = picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -104,7 +105,7 @@ void DrawCell(QPainter& painter, const Layout& layout, QPoint origin, const Scan
     painter.drawText(nameLine, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
     painter.setPen(QColor(0x60, 0x60, 0x60));
     painter.drawText(nameLine.translated(0, layout.lineHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     PixelSizeText(record.imageWidth, record.imageHeight) + QStringLiteral(", size ")
+                     PixelSizeText(record.imageWidth, record.imageHeight) + QCoreApplication::translate("Companion", ", size ")
                          + record.thumbnailSize.toString());
 }
 

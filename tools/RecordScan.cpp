@@ -4,6 +4,8 @@
 
 #include "LumidexError.h"
 
+#include <QCoreApplication>
+
 namespace lumidex::tool {
 
 std::vector<ScannedRecord> ScanRecords(Recordset& records, const RecordSelection& selection)
@@ -31,7 +33,7 @@ Recordset& RecordWalker::At(const ScannedRecord& record)
     if (m_at < 0 || target < m_at) {
         // Deletions renumber the records after them, so only a walk without them starts over.
         if (m_deleted > 0)
-            throw Error(0, QStringLiteral("Records to delete must be visited in record order."));
+            throw Error(0, QCoreApplication::translate("Companion", "Records to delete must be visited in record order."));
         m_records.MoveFirst();
         m_at = 0;
     }
@@ -43,7 +45,7 @@ Recordset& RecordWalker::At(const ScannedRecord& record)
     for (; m_at < target; ++m_at)
         m_records.MoveNext();
     if (m_records.Key() != record.key)
-        throw Error(0, QStringLiteral("The records of the catalogue moved while it was read; nothing more is changed."));
+        throw Error(0, QCoreApplication::translate("Companion", "The records of the catalogue moved while it was read; nothing more is changed."));
     return m_records;
 }
 

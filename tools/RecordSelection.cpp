@@ -4,6 +4,7 @@
 #include "RecordSource.h"
 #include "ThumbnailRules.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace lumidex::tool {
@@ -77,14 +78,14 @@ QString SelectionOptionsHelp(int column)
                     + lines[i] + u'\n';
         return text;
     };
-    return option(QStringLiteral("--name-like PATTERN"),
-                  {QStringLiteral("only records whose whole name matches: * any characters (also /),"),
-                   QStringLiteral("? one character, [abc] or [a-z] one of a set, [!abc] none of them;"),
-                   QStringLiteral("write [[] [*] [?] for the characters themselves")})
-           + option(QStringLiteral("--name PATTERN"),
-                    {QStringLiteral("the old spelling of --name-like, still a pattern here; deprecated,"),
-                     QStringLiteral("as 'list --name' takes the exact name: write --name-like instead")})
-           + option(QStringLiteral("--size N"), {QStringLiteral("only the records of size class N")});
+    return option(QCoreApplication::translate("Companion", "--name-like PATTERN"),
+                  {QCoreApplication::translate("Companion", "only records whose whole name matches: * any characters (also /),"),
+                   QCoreApplication::translate("Companion", "? one character, [abc] or [a-z] one of a set, [!abc] none of them;"),
+                   QCoreApplication::translate("Companion", "write [[] [*] [?] for the characters themselves")})
+           + option(QCoreApplication::translate("Companion", "--name PATTERN"),
+                    {QCoreApplication::translate("Companion", "the old spelling of --name-like, still a pattern here; deprecated,"),
+                     QCoreApplication::translate("Companion", "as 'list --name' takes the exact name: write --name-like instead")})
+           + option(QCoreApplication::translate("Companion", "--size N"), {QCoreApplication::translate("Companion", "only the records of size class N")});
 }
 
 QString RecordSelection::QueryText() const
@@ -103,11 +104,11 @@ std::optional<QString> RecordSelection::Parse(const QCommandLineParser& parser, 
 {
     const QStringList patterns = parser.values(options.nameLike) + parser.values(options.name);
     if (patterns.size() > 1 || parser.values(options.size).size() > 1)
-        return QStringLiteral("--name-like (or its old spelling --name) and --size may each be given once");
+        return QCoreApplication::translate("Companion", "--name-like (or its old spelling --name) and --size may each be given once");
     if (!patterns.isEmpty()) {
         selection.m_name = NamePattern(patterns.constFirst());
         if (!selection.m_name)
-            return QStringLiteral("--%1 %2: a '[' opens a set of characters that no ']' closes, or the set is not "
+            return QCoreApplication::translate("Companion", "--%1 %2: a '[' opens a set of characters that no ']' closes, or the set is not "
                                   "valid; write [[] for a bracket itself")
                 .arg(parser.isSet(options.nameLike) ? options.nameLike.names().constFirst()
                                                     : options.name.names().constFirst(),
@@ -117,7 +118,7 @@ std::optional<QString> RecordSelection::Parse(const QCommandLineParser& parser, 
         // Any stored size class can be chosen, also one the companion itself would not store.
         selection.m_sizeClass = SizeClassFromText(parser.value(options.size), QLocale::c());
         if (!selection.m_sizeClass)
-            return QStringLiteral("--size %1: not a whole number from -32768 to 32767").arg(parser.value(options.size));
+            return QCoreApplication::translate("Companion", "--size %1: not a whole number from -32768 to 32767").arg(parser.value(options.size));
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // so that existing scripts keep choosing what they chose; `list --name` takes the exact name.
 #pragma once
 
+#include <QCoreApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -18,9 +19,9 @@ namespace lumidex::tool {
 struct SelectionOptions {
     explicit SelectionOptions(QCommandLineParser& parser);
 
-    const QCommandLineOption nameLike{QStringLiteral("name-like"), QStringLiteral("name pattern"), QStringLiteral("PATTERN")};
-    const QCommandLineOption name{QStringLiteral("name"), QStringLiteral("name pattern (old spelling)"), QStringLiteral("PATTERN")};
-    const QCommandLineOption size{QStringLiteral("size"), QStringLiteral("size class"), QStringLiteral("N")};
+    const QCommandLineOption nameLike{QStringLiteral("name-like"), QCoreApplication::translate("Companion", "name pattern"), QStringLiteral("PATTERN")};
+    const QCommandLineOption name{QStringLiteral("name"), QCoreApplication::translate("Companion", "name pattern (old spelling)"), QStringLiteral("PATTERN")};
+    const QCommandLineOption size{QStringLiteral("size"), QCoreApplication::translate("Companion", "size class"), QStringLiteral("N")};
 };
 
 // The lines of --help that tell those options, aligned for `column` (where their texts begin).

@@ -17,6 +17,7 @@
 #include "LumidexError.h"
 #include "RecordSource.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <unistd.h>
@@ -27,30 +28,33 @@ namespace lumidex::tool {
 
 namespace {
 
-const CommandHelp Help{
-    QStringLiteral("refresh"),
-    QStringLiteral("FILE [--deep] [--prune] [--dry-run]"),
-    QStringLiteral(
-        "Finds the stale records of the catalogue FILE as 'stale' does and stores their pictures\n"
-        "again by the rules of 'add': same fields, dates and thumbnail bytes, the first record of\n"
-        "the picture at that size class rewritten. Records of pictures that are gone are kept\n"
-        "unless --prune is given. Writes go in batches of %1, each completely or not at all, so\n"
-        "an interrupted refresh leaves a sound catalogue; run it again to finish.\n"
-        "The summary counts the records refreshed, pruned, unchanged, failed and unreachable\n"
-        "(pictures out of reach, which are not checked, see 'stale'); exit status 0 when every\n"
-        "record was checked and none failed, 3 when some were unreachable and none failed, 1\n"
-        "when some failed.\n"
-        "\n"
-        "Options:\n"
-        "  --deep      also decode every picture and store again those whose fresh thumbnail\n"
-        "              differs from the stored one (as slow as add)\n"
-        "  --prune     delete the records of pictures that are gone: the folder that held the\n"
-        "              picture is there, can be read and lacks it. A picture that cannot be\n"
-        "              read or reached (a disk not mounted, a folder you may not open, an\n"
-        "              empty folder where a disk belongs) is never taken for gone\n"
-        "  --dry-run   say what would be done, and write nothing\n"
-        "  -h, --help  show this help")
-        .arg(BatchSize)};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("refresh"),
+        QCoreApplication::translate("Companion", "FILE [--deep] [--prune] [--dry-run]"),
+        QCoreApplication::translate("Companion", "Finds the stale records of the catalogue FILE as 'stale' does and stores their pictures\n"
+            "again by the rules of 'add': same fields, dates and thumbnail bytes, the first record of\n"
+            "the picture at that size class rewritten. Records of pictures that are gone are kept\n"
+            "unless --prune is given. Writes go in batches of %1, each completely or not at all, so\n"
+            "an interrupted refresh leaves a sound catalogue; run it again to finish.\n"
+            "The summary counts the records refreshed, pruned, unchanged, failed and unreachable\n"
+            "(pictures out of reach, which are not checked, see 'stale'); exit status 0 when every\n"
+            "record was checked and none failed, 3 when some were unreachable and none failed, 1\n"
+            "when some failed.\n"
+            "\n"
+            "Options:\n"
+            "  --deep      also decode every picture and store again those whose fresh thumbnail\n"
+            "              differs from the stored one (as slow as add)\n"
+            "  --prune     delete the records of pictures that are gone: the folder that held the\n"
+            "              picture is there, can be read and lacks it. A picture that cannot be\n"
+            "              read or reached (a disk not mounted, a folder you may not open, an\n"
+            "              empty folder where a disk belongs) is never taken for gone\n"
+            "  --dry-run   say what would be done, and write nothing\n"
+            "  -h, --help  show this help")
+            .arg(BatchSize)};
+}
 
 struct Options {
     bool deep = false;
@@ -109,7 +113,7 @@ struct Run {
 void Say(const Run& run, const QString& what, const ScannedRecord& record, const QString& reason = {})
 {
     if (run.plainLines)
-        PrintOut(what + QLatin1Char(' ') + PrintableName(record.imageName) + QStringLiteral(" at size ") +
+        PrintOut(what + QLatin1Char(' ') + PrintableName(record.imageName) + QCoreApplication::translate("Companion", " at size ") +
                  PrintableName(record.thumbnailSize.toString()) +
                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + PrintableName(reason)));
 }
@@ -131,8 +135,8 @@ void Commit(Run& run)
     const bool dry = run.options.dryRun;
     for (const Write& write : run.batch) {
         ++(write.fresh ? run.summary.refreshed : run.summary.pruned);
-        const QString verb = write.fresh ? (dry ? QStringLiteral("would refresh") : QStringLiteral("refreshed"))
-                                         : (dry ? QStringLiteral("would prune") : QStringLiteral("pruned"));
+        const QString verb = write.fresh ? (dry ? QCoreApplication::translate("Companion", "would refresh") : QCoreApplication::translate("Companion", "refreshed"))
+                                         : (dry ? QCoreApplication::translate("Companion", "would prune") : QCoreApplication::translate("Companion", "pruned"));
         Say(run, verb, *write.record, write.reason);
     }
     run.batch.clear();
@@ -148,7 +152,7 @@ void Queue(Run& run, Write write)
 void Failed(Run& run, const ScannedRecord& record, const QString& reason)
 {
     run.summary.failed.push_back({&record, reason});
-    Say(run, QStringLiteral("failed"), record, reason);
+    Say(run, QCoreApplication::translate("Companion", "failed"), record, reason);
 }
 
 void Visit(Run& run, const ScannedRecord& record, Thumbnailed& outcome)
@@ -166,7 +170,7 @@ void Visit(Run& run, const ScannedRecord& record, Thumbnailed& outcome)
         reason = *difference;
     }
     if (const auto first = run.laterOfKey.constFind(&record); first != run.laterOfKey.cend())
-        return Failed(run, record, QStringLiteral("record %1 holds the same picture at the same size class, and only "
+        return Failed(run, record, QCoreApplication::translate("Companion", "record %1 holds the same picture at the same size class, and only "
                                                   "the first such record is rewritten, as add does")
                                        .arg(*first));
     Queue(run, {&record, std::move(outcome.record), reason});
@@ -191,7 +195,7 @@ void Classify(Run& run, const std::vector<ScannedRecord>& scanned, std::vector<c
             gone.push_back(&record);
         } else if (verdict.state == Staleness::Unreachable) {
             run.summary.unreachable.push_back({&record, verdict.reason});
-            Say(run, QStringLiteral("unreachable"), record, verdict.reason);
+            Say(run, QCoreApplication::translate("Companion", "unreachable"), record, verdict.reason);
         } else if (verdict.state == Staleness::Unreadable) {
             // Not read again: what cannot be read as a picture gives no thumbnail, and a pipe
             // in a picture's place would block the reader.
@@ -210,31 +214,31 @@ void Classify(Run& run, const std::vector<ScannedRecord>& scanned, std::vector<c
 void PrintSummary(const Summary& summary, const Options& options, const QString& file)
 {
     if (options.dryRun)
-        PrintOut(QStringLiteral("Would refresh %1 and prune %2; unchanged %3, failed %4, unreachable %5 in %6. "
+        PrintOut(QCoreApplication::translate("Companion", "Would refresh %1 and prune %2; unchanged %3, failed %4, unreachable %5 in %6. "
                                 "Nothing was written (--dry-run).")
                      .arg(summary.refreshed).arg(summary.pruned).arg(summary.unchanged)
                      .arg(qsizetype(summary.failed.size())).arg(qsizetype(summary.unreachable.size()))
                      .arg(Quoted(file)));
     else
-        PrintOut(QStringLiteral("Refreshed %1, pruned %2, unchanged %3, failed %4, unreachable %5 in %6.")
+        PrintOut(QCoreApplication::translate("Companion", "Refreshed %1, pruned %2, unchanged %3, failed %4, unreachable %5 in %6.")
                      .arg(summary.refreshed).arg(summary.pruned).arg(summary.unchanged)
                      .arg(qsizetype(summary.failed.size())).arg(qsizetype(summary.unreachable.size()))
                      .arg(Quoted(file)));
     if (summary.goneKept > 0)
-        PrintOut(QStringLiteral("%1 records are of pictures that are gone; they are kept (--prune deletes them).")
+        PrintOut(QCoreApplication::translate("Companion", "%1 records are of pictures that are gone; they are kept (--prune deletes them).")
                      .arg(summary.goneKept));
     if (!summary.unreachable.empty())
-        PrintOut(QStringLiteral("%1 records are of pictures out of reach; they were not checked and are kept.")
+        PrintOut(QCoreApplication::translate("Companion", "%1 records are of pictures out of reach; they were not checked and are kept.")
                      .arg(qsizetype(summary.unreachable.size())));
     const auto printRecord = [](const char* what, const LeftAlone& failure) {
-        PrintOut(QLatin1String(what) + PrintableName(failure.record->imageName) + QStringLiteral(" at size ") +
+        PrintOut(QCoreApplication::translate("Companion", what) + PrintableName(failure.record->imageName) + QCoreApplication::translate("Companion", " at size ") +
                  PrintableName(failure.record->thumbnailSize.toString()) + QStringLiteral(": ") +
                  PrintableName(failure.reason));
     };
     for (const LeftAlone& failure : summary.failed)
-        printRecord("  failed ", failure);
+        printRecord(QT_TRANSLATE_NOOP("Companion", "  failed "), failure);
     for (const LeftAlone& failure : summary.unreachable)
-        printRecord("  unreachable ", failure);
+        printRecord(QT_TRANSLATE_NOOP("Companion", "  unreachable "), failure);
 }
 
 int ExitStatus(const Summary& summary)
@@ -275,10 +279,10 @@ int RefreshCatalogue(const QString& file, const Options& options)
         PrintSummary(run.summary, options, file);
         // The batch in hand when the server went away during its COMMIT may have been written.
         const QString outcome = error.Number() == EngineErrorNumber::CommitUnknown
-            ? QStringLiteral("Stopped; the records counted above are done, the next %1 may or may not be, the others "
+            ? QCoreApplication::translate("Companion", "Stopped; the records counted above are done, the next %1 may or may not be, the others "
                              "are as they were.").arg(qsizetype(run.batch.size()))
-            : QStringLiteral("Stopped; the records counted above are done, the others are as they were.");
-        return Fail(Help.name, error.Description() + QLatin1Char('\n') + outcome);
+            : QCoreApplication::translate("Companion", "Stopped; the records counted above are done, the others are as they were.");
+        return Fail(Help().name, error.Description() + QLatin1Char('\n') + outcome);
     }
     progress.Finish();
     PrintSummary(run.summary, options, file);
@@ -290,15 +294,15 @@ int RefreshCatalogue(const QString& file, const Options& options)
 int RunRefresh(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption deepOption(QStringLiteral("deep"), QStringLiteral("compare thumbnails"));
-    const QCommandLineOption pruneOption(QStringLiteral("prune"), QStringLiteral("delete records of gone pictures"));
-    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), QStringLiteral("write nothing"));
+    const QCommandLineOption deepOption(QStringLiteral("deep"), QCoreApplication::translate("Companion", "compare thumbnails"));
+    const QCommandLineOption pruneOption(QStringLiteral("prune"), QCoreApplication::translate("Companion", "delete records of gone pictures"));
+    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), QCoreApplication::translate("Companion", "write nothing"));
     parser.addOptions({deepOption, pruneOption, dryRunOption});
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 1, 1))
         return *exit;
     const Options options{parser.isSet(deepOption), parser.isSet(pruneOption), parser.isSet(dryRunOption)};
     const QString file = parser.positionalArguments().constFirst();
-    return RunGuarded(Help.name, [&] { return RefreshCatalogue(file, options); });
+    return RunGuarded(Help().name, [&] { return RefreshCatalogue(file, options); });
 }
 
 } // namespace lumidex::tool

@@ -4,6 +4,7 @@
 // the window store them.
 #include "StaleCheck.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -49,10 +50,10 @@ QString SizeFromHeader(QIODevice& device, QSize& size)
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return QStringLiteral("not a picture in a format this program reads");
+        return QCoreApplication::translate("Companion", "not a picture in a format this program reads");
     const QSize stored = reader.size();
     if (stored.isEmpty())
-        return QStringLiteral("its size cannot be read from its header");
+        return QCoreApplication::translate("Companion", "its size cannot be read from its header");
     size = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
     return {};
 }
@@ -141,7 +142,7 @@ Difference CompareCells(const QImage& a, const QImage& b)
 StaleVerdict QuickCheck(const ScannedRecord& record, const MountTable& mounts)
 {
     if (!IsLocalPath(record.imageName))
-        return {Staleness::Unreadable, QStringLiteral("the stored name is not a full file name on this computer")};
+        return {Staleness::Unreadable, QCoreApplication::translate("Companion", "the stored name is not a full file name on this computer")};
     struct stat status {};
     const QByteArray encodedPath = QFile::encodeName(record.imageName);
     if (::stat(encodedPath.constData(), &status) != 0) {
@@ -151,15 +152,15 @@ StaleVerdict QuickCheck(const ScannedRecord& record, const MountTable& mounts)
             return {absence.gone ? Staleness::Missing : Staleness::Unreachable, absence.reason};
         }
         if (error == EACCES)
-            return {Staleness::Unreachable, QStringLiteral("a folder on the way may not be opened: %1")
+            return {Staleness::Unreachable, QCoreApplication::translate("Companion", "a folder on the way may not be opened: %1")
                                                 .arg(QString::fromLocal8Bit(std::strerror(error)))};
         return {Staleness::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
     }
     if (S_ISDIR(status.st_mode))
-        return {Staleness::Unreadable, QStringLiteral("a folder, not a picture")};
+        return {Staleness::Unreadable, QCoreApplication::translate("Companion", "a folder, not a picture")};
     // A pipe or a device would block the read or never end it.
     if (!S_ISREG(status.st_mode))
-        return {Staleness::Unreadable, QStringLiteral("not a regular file")};
+        return {Staleness::Unreadable, QCoreApplication::translate("Companion", "not a regular file")};
     QSize size;
     if (const QString fault = PixelSizeOf(record.imageName, encodedPath, status.st_size, size); !fault.isEmpty())
         return {Staleness::Unreadable, fault};
@@ -169,9 +170,9 @@ StaleVerdict QuickCheck(const ScannedRecord& record, const MountTable& mounts)
     const QDate day = QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec).date();
     const QDateTime storedDate = record.imageDate.toDateTime();
     if (!storedDate.isValid() || storedDate.date() != day)
-        changes.append(QStringLiteral("modified %1, stored %2").arg(day.toString(Qt::ISODate), DayText(record.imageDate)));
+        changes.append(QCoreApplication::translate("Companion", "modified %1, stored %2").arg(day.toString(Qt::ISODate), DayText(record.imageDate)));
     if (!SameNumber(record.imageWidth, size.width()) || !SameNumber(record.imageHeight, size.height()))
-        changes.append(QStringLiteral("now %1 x %2, stored %3")
+        changes.append(QCoreApplication::translate("Companion", "now %1 x %2, stored %3")
                            .arg(QString::number(size.width()), QString::number(size.height()),
                                 PixelSizeText(record.imageWidth, record.imageHeight)));
     if (changes.isEmpty())
@@ -201,15 +202,15 @@ std::optional<QString> ThumbnailDifference(const QByteArray& stored, const QByte
 {
     const QImage old = QImage::fromData(stored);
     if (old.isNull())
-        return QStringLiteral("the stored thumbnail cannot be read");
+        return QCoreApplication::translate("Companion", "the stored thumbnail cannot be read");
     const QImage now = QImage::fromData(fresh);
     if (old.size() != now.size())
-        return QStringLiteral("the thumbnail is now %1 x %2, stored %3 x %4")
+        return QCoreApplication::translate("Companion", "the thumbnail is now %1 x %2, stored %3 x %4")
             .arg(QString::number(now.width()), QString::number(now.height()), QString::number(old.width()),
                  QString::number(old.height()));
     const Difference difference = CompareCells(GridOf(old), GridOf(now));
     if (difference.largest > LargestNoise || difference.average > AverageNoise)
-        return QStringLiteral("the picture's content changed (by up to %1 of 255, %2 on average)")
+        return QCoreApplication::translate("Companion", "the picture's content changed (by up to %1 of 255, %2 on average)")
             .arg(difference.largest)
             .arg(difference.average, 0, 'f', 1);
     return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "DBEngine.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,30 +25,32 @@ namespace {
 
 constexpr int OptionColumn = 23;  // where the texts of the options begin in --help
 
-const CommandHelp Help{
-    QStringLiteral("stale"),
-    QStringLiteral("FILE [--name PATTERN] [--size N] [--deep] [--json]"),
-    QStringLiteral(
-        "Lists the records of the catalogue FILE whose picture is missing, cannot be read as a\n"
-        "picture, or has changed since it was stored: its file's modification day differs from\n"
-        "the stored picture date, or its pixel size (read from the header, nothing decoded)\n"
-        "differs from the stored width and height. A picture edited on the day its thumbnail was\n"
-        "stored, keeping its size, is not found this way; --deep finds it.\n"
-        "A picture not found is missing only when its folder is there, can be read and lacks it;\n"
-        "it is unreachable when a folder on the way cannot be opened or is missing from a folder\n"
-        "disks are mounted in, a link on the way leads nowhere, or its folder is empty (as the\n"
-        "mount point of a disk that is not mounted is).\n"
-        "One line per stale record: ID, size class, state, name and what differs.\n"
-        "Exit status 0 when no record is stale or unreachable, 1 when some are (or the catalogue\n"
-        "cannot be read).\n"
-        "\n"
-        "Options:\n")
-        + SelectionOptionsHelp(OptionColumn)
-        + QStringLiteral(
-            "  --deep               also decode every picture and compare a fresh thumbnail with\n"
-            "                       the stored one (as slow as add)\n"
-            "  --json               a JSON array of objects instead, one per stale record\n"
-            "  -h, --help           show this help")};
+// Made when asked for, after main() installed the translation of the user's language.
+CommandHelp Help()
+{
+    return {
+        QStringLiteral("stale"),
+        QCoreApplication::translate("Companion", "FILE [--name PATTERN] [--size N] [--deep] [--json]"),
+        QCoreApplication::translate("Companion", "Lists the records of the catalogue FILE whose picture is missing, cannot be read as a\n"
+            "picture, or has changed since it was stored: its file's modification day differs from\n"
+            "the stored picture date, or its pixel size (read from the header, nothing decoded)\n"
+            "differs from the stored width and height. A picture edited on the day its thumbnail was\n"
+            "stored, keeping its size, is not found this way; --deep finds it.\n"
+            "A picture not found is missing only when its folder is there, can be read and lacks it;\n"
+            "it is unreachable when a folder on the way cannot be opened or is missing from a folder\n"
+            "disks are mounted in, a link on the way leads nowhere, or its folder is empty (as the\n"
+            "mount point of a disk that is not mounted is).\n"
+            "One line per stale record: ID, size class, state, name and what differs.\n"
+            "Exit status 0 when no record is stale or unreachable, 1 when some are (or the catalogue\n"
+            "cannot be read).\n"
+            "\n"
+            "Options:\n")
+            + SelectionOptionsHelp(OptionColumn)
+            + QCoreApplication::translate("Companion", "  --deep               also decode every picture and compare a fresh thumbnail with\n"
+                "                       the stored one (as slow as add)\n"
+                "  --json               a JSON array of objects instead, one per stale record\n"
+                "  -h, --help           show this help")};
+}
 
 struct Finding {
     const ScannedRecord* record;
@@ -97,11 +100,11 @@ QByteArray FindingJson(const Finding& finding)
 QString SummaryLine(const std::vector<Finding>& findings, qsizetype checked)
 {
     if (findings.empty())
-        return QStringLiteral("None of the %1 records checked is stale.").arg(checked);
+        return QCoreApplication::translate("Companion", "None of the %1 records checked is stale.").arg(checked);
     const auto count = [&](Staleness state) {
         return std::count_if(findings.begin(), findings.end(), [state](const Finding& f) { return f.verdict.state == state; });
     };
-    return QStringLiteral("%1 of %2 records checked are stale: %3 changed, %4 missing, %5 unreadable, %6 unreachable.")
+    return QCoreApplication::translate("Companion", "%1 of %2 records checked are stale: %3 changed, %4 missing, %5 unreadable, %6 unreachable.")
         .arg(qsizetype(findings.size()))
         .arg(checked)
         .arg(count(Staleness::Changed))
@@ -156,16 +159,16 @@ int RunStale(const QStringList& arguments)
 {
     QCommandLineParser parser;
     const SelectionOptions selectionOptions(parser);
-    const QCommandLineOption deepOption(QStringLiteral("deep"), QStringLiteral("compare thumbnails"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("JSON output"));
+    const QCommandLineOption deepOption(QStringLiteral("deep"), QCoreApplication::translate("Companion", "compare thumbnails"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QCoreApplication::translate("Companion", "JSON output"));
     parser.addOptions({deepOption, jsonOption});
-    if (const std::optional<int> exit = ParseCommand(parser, Help, arguments, 1, 1))
+    if (const std::optional<int> exit = ParseCommand(parser, Help(), arguments, 1, 1))
         return *exit;
     RecordSelection selection;
     if (const std::optional<QString> problem = RecordSelection::Parse(parser, selectionOptions, selection))
-        return UsageError(Help.name, *problem);
+        return UsageError(Help().name, *problem);
     const QString file = parser.positionalArguments().constFirst();
-    return RunGuarded(Help.name, [&] { return ListStale(file, selection, parser.isSet(deepOption), parser.isSet(jsonOption)); });
+    return RunGuarded(Help().name, [&] { return ListStale(file, selection, parser.isSet(deepOption), parser.isSet(jsonOption)); });
 }
 
 } // namespace lumidex::tool

@@ -5,6 +5,7 @@
 
 #include "LumidexError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -39,7 +40,7 @@ int Fail(const QString& command, const QString& message)
 int UsageError(const QString& command, const QString& message)
 {
     PrintErr(Prefix(command) + message);
-    PrintErr(QStringLiteral("Try 'lumidex-catalogue %1 --help'.").arg(command));
+    PrintErr(QCoreApplication::translate("Companion", "Try 'lumidex-catalogue %1 --help'.").arg(command));
     return ExitUsage;
 }
 
@@ -48,23 +49,23 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const CommandHelp& h
                                 qsizetype maxPositional)
 {
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help."));
+                                        QCoreApplication::translate("Companion", "Show this help."));
     parser.addOption(helpOption);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // QCommandLineParser skips the first element as the program's name.
     if (!parser.parse(QStringList{QStringLiteral("lumidex-catalogue")} + arguments))
         return UsageError(help.name, parser.errorText());
     if (parser.isSet(helpOption)) {
-        PrintOut(QStringLiteral("Usage: lumidex-catalogue %1 %2\n\n%3")
+        PrintOut(QCoreApplication::translate("Companion", "Usage: lumidex-catalogue %1 %2\n\n%3")
                      .arg(help.name, help.synopsis, help.description.trimmed()));
         return ExitOk;
     }
     const qsizetype count = parser.positionalArguments().size();
     if (count < minPositional)
-        return UsageError(help.name, QStringLiteral("missing arguments; usage: lumidex-catalogue %1 %2")
+        return UsageError(help.name, QCoreApplication::translate("Companion", "missing arguments; usage: lumidex-catalogue %1 %2")
                                          .arg(help.name, help.synopsis));
     if (maxPositional >= 0 && count > maxPositional)
-        return UsageError(help.name, QStringLiteral("too many arguments; usage: lumidex-catalogue %1 %2")
+        return UsageError(help.name, QCoreApplication::translate("Companion", "too many arguments; usage: lumidex-catalogue %1 %2")
                                          .arg(help.name, help.synopsis));
     return std::nullopt;
 }

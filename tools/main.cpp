@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "LumidexVersion.h"
 #include "ToolSupport.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,8 +31,7 @@ constexpr auto Commands = std::to_array<std::pair<const char*, Command>>({
 
 QString GeneralHelp()
 {
-    return QStringLiteral(
-        "Usage: lumidex-catalogue COMMAND [ARGUMENTS]\n"
+    return QCoreApplication::translate("Companion", "Usage: lumidex-catalogue COMMAND [ARGUMENTS]\n"
         "\n"
         "Makes and fills catalogues of picture thumbnails for the Korvane Lumidex Thumbnail Viewer.\n"
         "\n"
@@ -70,6 +70,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[])
 int main(int argc, char* argv[])
 {
     const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
+    lumidex::InstallTranslations(*application);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         lumidex::tool::PrintErr(GeneralHelp());
@@ -88,6 +89,6 @@ int main(int argc, char* argv[])
         if (name == QLatin1String(commandName))
             return run(arguments);
     }
-    lumidex::tool::PrintErr(QStringLiteral("lumidex-catalogue: unknown command '%1'\n\n").arg(name) + GeneralHelp());
+    lumidex::tool::PrintErr(QCoreApplication::translate("Companion", "lumidex-catalogue: unknown command '%1'\n\n").arg(name) + GeneralHelp());
     return lumidex::tool::ExitUsage;
 }

@@ -10,6 +10,8 @@
 
 #include <span>
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 using namespace engine;
@@ -35,7 +37,7 @@ void WriteBatch(CopyTarget& target, const std::vector<StoredRecord>& batch)
 
 [[noreturn]] void RaiseMismatch(const Locator& destination, const QString& what)
 {
-    Raise(IntegrityFailed, QStringLiteral("The copy in %1 does not match its source (%2); it was not finished.")
+    Raise(IntegrityFailed, QCoreApplication::translate("Engine", "The copy in %1 does not match its source (%2); it was not finished.")
                                .arg(Quoted(destination.Shown()), what));
 }
 
@@ -48,7 +50,7 @@ void VerifyBatch(Store& written, const std::vector<StoredRecord>& batch, const L
     const std::vector<StoredRecord> read = written.ReadRecords(keys);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (i >= read.size() || read[i] != batch[i])
-            RaiseMismatch(destination, QStringLiteral("record %1").arg(batch[i].key));
+            RaiseMismatch(destination, QCoreApplication::translate("Engine", "record %1").arg(batch[i].key));
     }
 }
 
@@ -77,7 +79,7 @@ qint64 DBEngine::CopyCatalogue(const QString& source, const QString& destination
             progress(static_cast<qint64>(first + part.size()), total);
     }
     if (static_cast<qint64>(target->Records().Keys(nullptr).size()) != copied)
-        RaiseMismatch(to, QStringLiteral("the number of records"));
+        RaiseMismatch(to, QCoreApplication::translate("Engine", "the number of records"));
     target->Finish();
     return copied;
 }

@@ -7,13 +7,15 @@
 
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 ChangeWatch::ChangeWatch(const Database& own)
     : m_own(own.m_store), m_catalogue(own.Name())
 {
     if (!m_own)
-        throw EngineError(EngineErrorNumber::ObjectClosed, QStringLiteral("The catalogue has been closed."));
+        throw EngineError(EngineErrorNumber::ObjectClosed, QCoreApplication::translate("Engine", "The catalogue has been closed."));
     m_watcher = m_own->WatchChanges();
     // What others committed between the opening of `own` and now cannot be told apart.
     m_news = true;

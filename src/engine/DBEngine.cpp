@@ -4,6 +4,8 @@
 #include "Failure.h"
 #include "store/StoreFactory.h"
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 using namespace engine;
@@ -37,7 +39,7 @@ void DBEngine::CheckAhead(const QString& locator)
 Workspace DBEngine::Workspaces(int index) const
 {
     if (index != 0)
-        Raise(ItemNotFound, QStringLiteral("There is no workspace %1; only workspace 0 exists.").arg(index));
+        Raise(ItemNotFound, QCoreApplication::translate("Engine", "There is no workspace %1; only workspace 0 exists.").arg(index));
     return Workspace(m_options);
 }
 

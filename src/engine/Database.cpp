@@ -5,6 +5,8 @@
 #include "Failure.h"
 #include "RecordsetImpl.h"
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 using namespace engine;
@@ -15,7 +17,7 @@ namespace {
 Store& Live(const std::shared_ptr<Store>& store)
 {
     if (!store)
-        Raise(ObjectClosed, QStringLiteral("The catalogue has been closed."));
+        Raise(ObjectClosed, QCoreApplication::translate("Engine", "The catalogue has been closed."));
     return *store;
 }
 
@@ -30,7 +32,7 @@ Recordset Database::OpenRecordset(const QString& query, int type)
 {
     Live(m_store);
     if (type != dbOpenDynaset)
-        Raise(OperationNotSupported, QStringLiteral("Record sources can only be opened as dynasets."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "Record sources can only be opened as dynasets."));
     auto impl = std::make_unique<Recordset::Impl>(m_store, ParseQuery(query));
     impl->name = query;
     return Recordset(std::move(impl));
@@ -41,9 +43,9 @@ DistinctPage Database::ReadDistinctPage(const QString& column, const std::option
     Store& store = Live(m_store);
     const ColumnDef* def = FindColumn(column);
     if (!def)
-        Raise(ItemNotFound, QStringLiteral("The catalogue has no field '%1'.").arg(column));
+        Raise(ItemNotFound, QCoreApplication::translate("Engine", "The catalogue has no field '%1'.").arg(column));
     if (def->kind == ColumnKind::Blob || limit < 1)
-        Raise(OperationNotSupported, QStringLiteral("The field '%1' cannot be listed a page at a time.").arg(column));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "The field '%1' cannot be listed a page at a time.").arg(column));
     Store::DistinctSlice slice = store.DistinctAfter(*def, after, limit);
     DistinctPage page;
     page.last = static_cast<int>(slice.values.size()) < limit;
@@ -114,7 +116,7 @@ Transaction::Transaction(Database& database) : m_store(database.m_store)
 Transaction::Transaction(Recordset& recordset)
 {
     if (!recordset.d)
-        Raise(ObjectClosed, QStringLiteral("The record source has been closed."));
+        Raise(ObjectClosed, QCoreApplication::translate("Engine", "The record source has been closed."));
     m_store = recordset.d->store;
     m_store->BeginWrite();
     m_open = true;
@@ -129,7 +131,7 @@ Transaction::~Transaction()
 void Transaction::Commit()
 {
     if (!m_open)
-        Raise(ObjectClosed, QStringLiteral("The transaction has already ended."));
+        Raise(ObjectClosed, QCoreApplication::translate("Engine", "The transaction has already ended."));
     m_store->Commit();
     m_open = false;
 }

@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "store/postgres/ServerLocator.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QFile>
 
@@ -55,24 +56,24 @@ FileUrlReading ReadFileUrl(const QString& text)
     const QStringView rest = QStringView(text).sliced(FileScheme.size());
     const qsizetype slash = rest.indexOf(u'/');
     if (slash < 0)
-        return {{}, QStringLiteral("it has no path after the host")};
+        return {{}, QCoreApplication::translate("Engine", "it has no path after the host")};
     const QStringView host = rest.first(slash);
     if (host.contains(u'@'))
-        return {{}, QStringLiteral("it holds a user name or password before its host")};
+        return {{}, QCoreApplication::translate("Engine", "it holds a user name or password before its host")};
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
-        return {{}, QStringLiteral("it names a file on another computer")};
+        return {{}, QCoreApplication::translate("Engine", "it names a file on another computer")};
     const QStringView encoded = rest.sliced(slash);
     // A file manager writes a '?' or '#' of a file's name as %3F or %23.
     if (encoded.contains(u'?') || encoded.contains(u'#'))
-        return {{}, QStringLiteral("it holds a query or a fragment ('?' or '#')")};
+        return {{}, QCoreApplication::translate("Engine", "it holds a query or a fragment ('?' or '#')")};
     if (!PercentEncodingIsWhole(encoded))
-        return {{}, QStringLiteral("a '%' in it is not followed by two hex digits")};
+        return {{}, QCoreApplication::translate("Engine", "a '%' in it is not followed by two hex digits")};
     const QByteArray bytes = QByteArray::fromPercentEncoding(encoded.toUtf8());
     if (bytes.contains('\0'))
-        return {{}, QStringLiteral("it holds a zero byte (%00)")};
+        return {{}, QCoreApplication::translate("Engine", "it holds a zero byte (%00)")};
     const QString path = QFile::decodeName(bytes);
     if (QFile::encodeName(path) != bytes)
-        return {{}, QStringLiteral("its name is not valid text in this system's encoding")};
+        return {{}, QCoreApplication::translate("Engine", "its name is not valid text in this system's encoding")};
     return {path, {}};
 }
 
@@ -91,8 +92,8 @@ QString Locator::FilePath() const
     if (!reading.path.isEmpty())
         return std::move(reading.path);
     engine::Raise(EngineErrorNumber::InvalidLocator,
-                  QStringLiteral("The address '") + WithoutUserInfo(m_text) + QStringLiteral("' names no catalogue file on this computer: ")
-                      + reading.problem + QStringLiteral(". Give the file's path, or a file:///... address of it."));
+                  QCoreApplication::translate("Engine", "The address '") + WithoutUserInfo(m_text) + QCoreApplication::translate("Engine", "' names no catalogue file on this computer: ")
+                      + reading.problem + QCoreApplication::translate("Engine", ". Give the file's path, or a file:///... address of it."));
 }
 
 QString Locator::Shown() const

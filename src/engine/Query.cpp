@@ -3,6 +3,8 @@
 
 #include "Failure.h"
 
+#include <QCoreApplication>
+
 namespace lumidex::engine {
 
 namespace {
@@ -53,8 +55,8 @@ public:
 private:
     [[noreturn]] void SyntaxError(const QString& problem) const
     {
-        Raise(m_syntaxError, QStringLiteral("Syntax error in the %1 \"%2\": %3.")
-                                 .arg(QLatin1StringView(m_what), m_source, problem));
+        Raise(m_syntaxError, QCoreApplication::translate("Engine", "Syntax error in the %1 \"%2\": %3.")
+                                 .arg(QCoreApplication::translate("Engine", m_what), m_source, problem));
     }
 
     void Tokenize();
@@ -63,7 +65,7 @@ private:
     const Token& Peek() const { return m_tokens[m_next]; }
     QString Shown(const Token& token) const
     {
-        return token.type == Token::Type::End ? QStringLiteral("the end of the text")
+        return token.type == Token::Type::End ? QCoreApplication::translate("Engine", "the end of the text")
                                               : QStringLiteral("'%1'").arg(token.text);
     }
 
@@ -90,7 +92,7 @@ private:
     void ExpectKeyword(const char* keyword)
     {
         if (!AcceptKeyword(keyword))
-            SyntaxError(QStringLiteral("%1 expected where %2 stands").arg(QLatin1StringView(keyword), Shown(Peek())));
+            SyntaxError(QCoreApplication::translate("Engine", "%1 expected where %2 stands").arg(QLatin1StringView(keyword), Shown(Peek())));
     }
     bool AcceptSymbol(QStringView symbol)
     {
@@ -102,7 +104,7 @@ private:
     void ExpectEnd()
     {
         if (Peek().type != Token::Type::End)
-            SyntaxError(QStringLiteral("unexpected %1").arg(Shown(Peek())));
+            SyntaxError(QCoreApplication::translate("Engine", "unexpected %1").arg(Shown(Peek())));
     }
 
     bool AtName() const
@@ -112,20 +114,20 @@ private:
     QString Name(const char* expected)
     {
         if (!AtName())
-            SyntaxError(QStringLiteral("%1 expected where %2 stands").arg(QLatin1StringView(expected), Shown(Peek())));
+            SyntaxError(QCoreApplication::translate("Engine", "%1 expected where %2 stands").arg(QLatin1StringView(expected), Shown(Peek())));
         return m_tokens[m_next++].text;
     }
 
     static void CheckTable(const QString& name)
     {
         if (!IsCatalogueTable(name))
-            Raise(NotACatalogue, QStringLiteral("The catalogue has no table '%1'; its only table is tblImages.").arg(name));
+            Raise(NotACatalogue, QCoreApplication::translate("Engine", "The catalogue has no table '%1'; its only table is tblImages.").arg(name));
     }
     static const ColumnDef& Column(const QString& name)
     {
         const ColumnDef* column = FindColumn(name);
         if (!column)
-            Raise(UnknownColumn, QStringLiteral("The catalogue has no column '%1'.").arg(name));
+            Raise(UnknownColumn, QCoreApplication::translate("Engine", "The catalogue has no column '%1'.").arg(name));
         return *column;
     }
 
@@ -192,13 +194,13 @@ private:
     std::unique_ptr<Condition> Not(int depth)
     {
         if (depth > MaxNesting)
-            SyntaxError(QStringLiteral("the condition is nested too deeply"));
+            SyntaxError(QCoreApplication::translate("Engine", "the condition is nested too deeply"));
         if (AcceptKeyword("NOT"))
             return Joined(Condition::Kind::Not, Not(depth + 1), nullptr);
         if (AcceptSymbol(u"(")) {
             auto condition = Or(depth + 1);
             if (!AcceptSymbol(u")"))
-                SyntaxError(QStringLiteral("')' expected where %1 stands").arg(Shown(Peek())));
+                SyntaxError(QCoreApplication::translate("Engine", "')' expected where %1 stands").arg(Shown(Peek())));
             return condition;
         }
         return Comparison();
@@ -207,7 +209,7 @@ private:
     std::unique_ptr<Condition> Comparison()
     {
         if (++m_comparisons > MaxComparisons)
-            SyntaxError(QStringLiteral("the condition has too many comparisons"));
+            SyntaxError(QCoreApplication::translate("Engine", "the condition has too many comparisons"));
         auto node = std::make_unique<Condition>();
         node->left = OperandAt();
         if (AcceptKeyword("LIKE"))
@@ -219,7 +221,7 @@ private:
                 node->op = op;
         }
         if (token.type != Token::Type::Symbol || token.text != QLatin1StringView(node->op))
-            SyntaxError(QStringLiteral("a comparison (=, <>, <, <=, >, >=) expected where %1 stands").arg(Shown(token)));
+            SyntaxError(QCoreApplication::translate("Engine", "a comparison (=, <>, <, <=, >, >=) expected where %1 stands").arg(Shown(token)));
         ++m_next;
         node->right = OperandAt();
         return node;
@@ -276,14 +278,14 @@ private:
             bool ok = false;
             const qint64 value = (negative ? u'-' + Peek().text : Peek().text).toLongLong(&ok);
             if (!ok)
-                SyntaxError(QStringLiteral("the number %1 is too large").arg(Peek().text));
+                SyntaxError(QCoreApplication::translate("Engine", "the number %1 is too large").arg(Peek().text));
             ++m_next;
             return QVariant::fromValue<qint64>(value);
         }
         if (negative)
-            SyntaxError(QStringLiteral("a number expected after '-'"));
+            SyntaxError(QCoreApplication::translate("Engine", "a number expected after '-'"));
         if (!AtName())
-            SyntaxError(QStringLiteral("a column name or a value expected where %1 stands").arg(Shown(token)));
+            SyntaxError(QCoreApplication::translate("Engine", "a column name or a value expected where %1 stands").arg(Shown(token)));
         return ColumnReference(false);
     }
 
@@ -312,8 +314,8 @@ void Parser::ReadQuoted(qsizetype& at, QChar close, Token::Type type)
             return;
         }
     }
-    SyntaxError(type == Token::Type::Text ? QStringLiteral("a text value is missing its closing quote")
-                                          : QStringLiteral("a name in brackets is missing its ']'"));
+    SyntaxError(type == Token::Type::Text ? QCoreApplication::translate("Engine", "a text value is missing its closing quote")
+                                          : QCoreApplication::translate("Engine", "a name in brackets is missing its ']'"));
 }
 
 void Parser::Tokenize()
@@ -347,7 +349,7 @@ void Parser::Tokenize()
             m_tokens.push_back({Token::Type::Symbol, QString(c)});
             ++at;
         } else {
-            SyntaxError(QStringLiteral("the character '%1' is not understood").arg(c));
+            SyntaxError(QCoreApplication::translate("Engine", "the character '%1' is not understood").arg(c));
         }
     }
     m_tokens.push_back({Token::Type::End, {}});
@@ -357,12 +359,12 @@ void Parser::Tokenize()
 
 SelectQuery ParseQuery(const QString& text)
 {
-    return Parser(text, QuerySyntax, "query").Query();
+    return Parser(text, QuerySyntax, QT_TRANSLATE_NOOP("Engine", "query")).Query();
 }
 
 std::unique_ptr<Condition> ParseCriteria(const QString& text)
 {
-    return Parser(text, CriteriaSyntax, "search condition").Criteria();
+    return Parser(text, CriteriaSyntax, QT_TRANSLATE_NOOP("Engine", "search condition")).Criteria();
 }
 
 } // namespace lumidex::engine

@@ -7,6 +7,7 @@
 
 #include "Failure.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QtNumeric>
 
@@ -85,7 +86,7 @@ QVariant Typed(const ColumnDef& column, QVariant stored)
 
 [[noreturn]] void ConversionError(const ColumnDef& column, const QVariant& value)
 {
-    Raise(DataTypeConversion, QStringLiteral("The value '%1' cannot be stored in the field %2.")
+    Raise(DataTypeConversion, QCoreApplication::translate("Engine", "The value '%1' cannot be stored in the field %2.")
                                   .arg(value.toString(), QLatin1StringView(column.name)));
 }
 
@@ -105,7 +106,7 @@ QVariant StorableNumber(const ColumnDef& column, const QVariant& value)
             ConversionError(column, value);
     }
     if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max()) {
-        Raise(NumericOverflow, QStringLiteral("The value %1 is too large for the field %2, which holds whole "
+        Raise(NumericOverflow, QCoreApplication::translate("Engine", "The value %1 is too large for the field %2, which holds whole "
                                               "numbers from -32768 to 32767.")
                                    .arg(value.toString(), QLatin1StringView(column.name)));
     }
@@ -240,21 +241,21 @@ const ColumnDef& Recordset::Impl::Selected(const QString& name) const
         if (name.compare(QLatin1StringView(column->name), Qt::CaseInsensitive) == 0)
             return *column;
     }
-    Raise(ItemNotFound, QStringLiteral("The record source has no field '%1'.").arg(name));
+    Raise(ItemNotFound, QCoreApplication::translate("Engine", "The record source has no field '%1'.").arg(name));
 }
 
 void Recordset::Impl::RequireCurrent() const
 {
     if (at == At::Deleted)
-        Raise(RecordDeleted, QStringLiteral("The current record has been deleted."));
+        Raise(RecordDeleted, QCoreApplication::translate("Engine", "The current record has been deleted."));
     if (at != At::Record)
-        Raise(NoCurrentRecord, QStringLiteral("There is no current record."));
+        Raise(NoCurrentRecord, QCoreApplication::translate("Engine", "There is no current record."));
 }
 
 void Recordset::Impl::RequireWritable() const
 {
     if (distinct)
-        Raise(ReadOnly, QStringLiteral("This record source lists distinct values; its records cannot be changed."));
+        Raise(ReadOnly, QCoreApplication::translate("Engine", "This record source lists distinct values; its records cannot be changed."));
 }
 
 void Recordset::Impl::DropPending()
@@ -278,7 +279,7 @@ QVariant Recordset::Impl::Stored(const ColumnDef& column)
         const bool showsThumbnails = std::find(columns.begin(), columns.end(), &ThumbnailColumn) != columns.end();
         std::optional<PlainRow> row = store->ReadRow(key, showsThumbnails);
         if (!row)
-            Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+            Raise(RecordDeleted, QCoreApplication::translate("Engine", "The record has been deleted, perhaps by another program."));
         cachedRow = std::move(*row);
         cachedKey = key;
     }
@@ -378,7 +379,7 @@ void Recordset::Impl::Keep(KeptRecords& kept)
 Recordset::Impl& Recordset::Impl::Live(const std::unique_ptr<Impl>& d)
 {
     if (!d)
-        Raise(ObjectClosed, QStringLiteral("The record source has been closed."));
+        Raise(ObjectClosed, QCoreApplication::translate("Engine", "The record source has been closed."));
     return *d;
 }
 
@@ -392,7 +393,7 @@ namespace {
 
 [[noreturn]] void NoCurrent()
 {
-    Raise(NoCurrentRecord, QStringLiteral("There is no current record."));
+    Raise(NoCurrentRecord, QCoreApplication::translate("Engine", "There is no current record."));
 }
 
 } // namespace
@@ -496,7 +497,7 @@ qint64 Recordset::Key() const
 {
     const Impl& r = Impl::Live(d);
     if (r.distinct)
-        Raise(OperationNotSupported, QStringLiteral("A record source of distinct values has no record keys."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "A record source of distinct values has no record keys."));
     r.RequireCurrent();
     return r.keys[static_cast<std::size_t>(r.index)];
 }
@@ -505,7 +506,7 @@ bool Recordset::MoveToKey(qint64 key)
 {
     Impl& r = Impl::Live(d);
     if (r.distinct)
-        Raise(OperationNotSupported, QStringLiteral("A record source of distinct values has no record keys."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "A record source of distinct values has no record keys."));
     const std::size_t count = r.keys.size();
     std::optional<std::size_t> found;
     if (r.keysAscending) {
@@ -580,7 +581,7 @@ void Recordset::SetFieldValue(const QString& name, const QVariant& value)
     Impl& r = Impl::Live(d);
     const ColumnDef& column = r.Selected(name);
     if (r.pending == Impl::Pending::None)
-        Raise(UpdateWithoutEdit, QStringLiteral("A field can only be changed after AddNew or Edit."));
+        Raise(UpdateWithoutEdit, QCoreApplication::translate("Engine", "A field can only be changed after AddNew or Edit."));
     r.buffer[static_cast<std::size_t>(ColumnIndex(column))] = Storable(column, value);
 }
 
@@ -588,10 +589,10 @@ void Recordset::Update()
 {
     Impl& r = Impl::Live(d);
     if (r.pending == Impl::Pending::None)
-        Raise(UpdateWithoutEdit, QStringLiteral("There is no new or changed record to save; use AddNew or Edit first."));
+        Raise(UpdateWithoutEdit, QCoreApplication::translate("Engine", "There is no new or changed record to save; use AddNew or Edit first."));
     const auto& name = r.buffer[static_cast<std::size_t>(ColumnIndex(ImageNameColumn))];
     if ((r.pending == Impl::Pending::AddNew && !(name && name->isValid())) || (name && !name->isValid()))
-        Raise(FieldRequired, QStringLiteral("The field ImageName cannot be empty; every record needs an image name."));
+        Raise(FieldRequired, QCoreApplication::translate("Engine", "The field ImageName cannot be empty; every record needs an image name."));
     WriteScope scope(*r.store);
     const bool adding = r.pending == Impl::Pending::AddNew;
     const qint64 key = adding ? r.store->Insert(r.buffer) : r.keys[static_cast<std::size_t>(r.index)];
@@ -611,7 +612,7 @@ void Recordset::CancelUpdate()
 {
     Impl& r = Impl::Live(d);
     if (r.pending == Impl::Pending::None)
-        Raise(UpdateWithoutEdit, QStringLiteral("There is no new or changed record to cancel."));
+        Raise(UpdateWithoutEdit, QCoreApplication::translate("Engine", "There is no new or changed record to cancel."));
     r.DropPending();
 }
 
@@ -686,7 +687,7 @@ void Recordset::FindFirst(const QString& criteria)
 {
     Impl& r = Impl::Live(d);
     if (r.distinct)
-        Raise(OperationNotSupported, QStringLiteral("Searching is not available on a record source of distinct values."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "Searching is not available on a record source of distinct values."));
     const auto condition = ParseCriteria(criteria);
     const std::optional<qint32> found = r.Find(*condition, 0);
     r.noMatch = !found;

@@ -3,6 +3,7 @@
 // so that the jump skips no destructor; the session's destructor frees what libjpeg allocated.
 #include "JpegDecoder.h"
 
+#include <QCoreApplication>
 #include <QColor>
 
 #include <csetjmp>
@@ -242,12 +243,12 @@ QImage DecodeJpeg(QIODevice& device, int denominator, qint64 memoryBudget, QStri
     }
     const jpeg_decompress_struct& info = session->info;
     if (qint64(info.output_width) * info.output_height * 4 > memoryBudget) {
-        error = QStringLiteral("the decoded picture would exceed the memory allowed");
+        error = QCoreApplication::translate("Imaging", "the decoded picture would exceed the memory allowed");
         return {};
     }
     QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (image.isNull()) {
-        error = QStringLiteral("there is not enough memory");
+        error = QCoreApplication::translate("Imaging", "there is not enough memory");
         return {};
     }
     if (!ReadRows(*session, image.bits(), image.bytesPerLine())) {

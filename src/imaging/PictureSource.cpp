@@ -9,6 +9,7 @@
 #include "ImageError.h"
 #include "JpegDecoder.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -70,18 +71,18 @@ bool IsJpeg(const QByteArray& format)
 
 QString SubjectFor(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("The stored thumbnail") : QStringLiteral("The picture '%1'").arg(name);
+    return name.isEmpty() ? QCoreApplication::translate("Imaging", "The stored thumbnail") : QCoreApplication::translate("Imaging", "The picture '%1'").arg(name);
 }
 
 // For data that may not be a picture at all.
 QString FileSubjectFor(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("The stored thumbnail") : QStringLiteral("The file '%1'").arg(name);
+    return name.isEmpty() ? QCoreApplication::translate("Imaging", "The stored thumbnail") : QCoreApplication::translate("Imaging", "The file '%1'").arg(name);
 }
 
 QString IncompleteText(const QString& subject)
 {
-    return QStringLiteral("%1 is incomplete: its data ends before the end of the picture.").arg(subject);
+    return QCoreApplication::translate("Imaging", "%1 is incomplete: its data ends before the end of the picture.").arg(subject);
 }
 
 // Reads a device forward a byte at a time through a small buffer, so that walking a file's
@@ -303,7 +304,7 @@ std::unique_ptr<QIODevice> DecoderData(std::unique_ptr<QFile> file)
         return file;
     if (length > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
-             QStringLiteral("The picture '%1' is too large to decode safely: %2 MB of compressed data, more than %3 MB.")
+             QCoreApplication::translate("Imaging", "The picture '%1' is too large to decode safely: %2 MB of compressed data, more than %3 MB.")
                  .arg(file->fileName(), QString::number(Megabytes(length)),
                       QString::number(DecodeBudgetBytes() >> 20)));
     return BufferOf(file->read(length) + (gif ? QByteArray(";") : QByteArray()));
@@ -311,7 +312,7 @@ std::unique_ptr<QIODevice> DecoderData(std::unique_ptr<QFile> file)
 
 QString NotAPictureText(const QString& name)
 {
-    return QStringLiteral("%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).")
+    return QCoreApplication::translate("Imaging", "%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).")
         .arg(FileSubjectFor(name));
 }
 
@@ -321,7 +322,7 @@ void CheckDecodable(const QString& subject, const QByteArray& format, QSize stor
     if (IsJpeg(format)) {
         if (area > kMaxReducibleArea)
             Fail(ImageErrorNumber::TooLarge,
-                 QStringLiteral("%1 is too large to decode safely: %2 x %3 pixels, more than %4 megapixels.")
+                 QCoreApplication::translate("Imaging", "%1 is too large to decode safely: %2 x %3 pixels, more than %4 megapixels.")
                      .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
                           QString::number(kMaxReducibleArea / 1000000)));
         return;
@@ -329,7 +330,7 @@ void CheckDecodable(const QString& subject, const QByteArray& format, QSize stor
     const qint64 needed = DecodedBytes(stored, pixelFormat);
     if (needed > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
-             QStringLiteral("%1 is too large to decode safely: %2 x %3 pixels would need %4 MB, more than %5 MB.")
+             QCoreApplication::translate("Imaging", "%1 is too large to decode safely: %2 x %3 pixels would need %4 MB, more than %5 MB.")
                  .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
                       QString::number(Megabytes(needed)), QString::number(DecodeBudgetBytes() >> 20)));
 }
@@ -342,13 +343,13 @@ void CheckJpegDecodable(const QString& subject, QIODevice& device, QSize stored)
     const std::optional<JpegFacts> facts = ReadJpegFacts(device, error);
     if (!facts)
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("%1 is damaged or incomplete: its header cannot be read (%2).").arg(subject, error));
+             QCoreApplication::translate("Imaging", "%1 is damaged or incomplete: its header cannot be read (%2).").arg(subject, error));
     if (facts->size != stored)
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is damaged: its headers disagree about its size.").arg(subject));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "%1 is damaged: its headers disagree about its size.").arg(subject));
     const qint64 needed = facts->bufferBytes + DecodedBytes(stored / 8, QImage::Format_RGB32);
     if (facts->bufferBytes > 0 && needed > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
-             QStringLiteral("%1 is too large to decode safely: a progressive JPEG of %2 x %3 pixels would need %4 MB, "
+             QCoreApplication::translate("Imaging", "%1 is too large to decode safely: a progressive JPEG of %2 x %3 pixels would need %4 MB, "
                             "more than %5 MB.")
                  .arg(subject, QString::number(stored.width()), QString::number(stored.height()),
                       QString::number(Megabytes(needed)), QString::number(DecodeBudgetBytes() >> 20)));
@@ -366,7 +367,7 @@ void CheckComplete(const QString& subject, const QByteArray& format, QIODevice& 
             Fail(ImageErrorNumber::CannotRead, IncompleteText(subject));
         if (scans > kMaxJpegScans || segments > kMaxJpegSegments)
             Fail(ImageErrorNumber::CannotRead,
-                 QStringLiteral("%1 is damaged: it has %2 segments and %3 scans, more than any picture needs.")
+                 QCoreApplication::translate("Imaging", "%1 is damaged: it has %2 segments and %3 scans, more than any picture needs.")
                      .arg(subject, QString::number(segments), QString::number(scans)));
     } else if (format == "png") {
         if (!PngHoldsEveryChunk(device))
@@ -408,7 +409,7 @@ void CheckBox(QSize box)
 {
     if (box.width() < 1 || box.height() < 1)
         Fail(ImageErrorNumber::BadSize,
-             QStringLiteral("A thumbnail must be at least 1 pixel wide and high; %1 x %2 cannot be used.")
+             QCoreApplication::translate("Imaging", "A thumbnail must be at least 1 pixel wide and high; %1 x %2 cannot be used.")
                  .arg(box.width()).arg(box.height()));
 }
 
@@ -431,22 +432,22 @@ PictureSource PictureSource::Load(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be found.").arg(path));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "The picture '%1' cannot be found.").arg(path));
     if (info.isDir())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("'%1' is a folder, not a picture.").arg(path));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "'%1' is a folder, not a picture.").arg(path));
     // Reading a pipe or a device could wait for ever, or never end.
     if (!info.isFile())
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("'%1' is not a picture file: it is a pipe, socket or device.").arg(path));
+             QCoreApplication::translate("Imaging", "'%1' is not a picture file: it is a pipe, socket or device.").arg(path));
     if (info.size() > kMaxFileBytes)
-        Fail(ImageErrorNumber::TooLarge, QStringLiteral("The picture '%1' is too large to read: %2 MB, more than %3 MB.")
+        Fail(ImageErrorNumber::TooLarge, QCoreApplication::translate("Imaging", "The picture '%1' is too large to read: %2 MB, more than %3 MB.")
                                              .arg(path, QString::number(info.size() >> 20),
                                                   QString::number(kMaxFileBytes >> 20)));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be read: %2.").arg(path, file->errorString()));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "The picture '%1' cannot be read: %2.").arg(path, file->errorString()));
     if (file->size() == 0)
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is empty: it holds no picture.").arg(FileSubjectFor(path)));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "%1 is empty: it holds no picture.").arg(FileSubjectFor(path)));
     PictureSource source = Probe(*DecoderData(std::move(file)), path);
     source.m_inFile = true;
     return source;
@@ -455,7 +456,7 @@ PictureSource PictureSource::Load(const QString& path)
 PictureSource PictureSource::FromBytes(const QByteArray& bytes, const QString& name)
 {
     if (bytes.isEmpty())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is empty: it holds no picture.").arg(FileSubjectFor(name)));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "%1 is empty: it holds no picture.").arg(FileSubjectFor(name)));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -481,7 +482,7 @@ PictureSource PictureSource::Probe(QIODevice& data, const QString& name)
     CheckComplete(subject, source.m_format, data);
     source.m_storedSize = reader.size();
     if (source.m_storedSize.isEmpty())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("%1 is damaged or incomplete: its size cannot be read.").arg(subject));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "%1 is damaged or incomplete: its size cannot be read.").arg(subject));
     // The reader applies the picture's own orientation after decoding, so the size shown is the
     // stored size turned when the orientation turns by a quarter.
     source.m_turn = reader.transformation();
@@ -501,16 +502,16 @@ std::unique_ptr<QIODevice> PictureSource::OpenData() const
         return BufferOf(m_bytes);
     auto file = std::make_unique<QFile>(m_path);
     if (!QFileInfo(m_path).isFile())
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' can no longer be found.").arg(m_path));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "The picture '%1' can no longer be found.").arg(m_path));
     if (!file->open(QIODevice::ReadOnly))
-        Fail(ImageErrorNumber::CannotRead, QStringLiteral("The picture '%1' cannot be read: %2.").arg(m_path, file->errorString()));
+        Fail(ImageErrorNumber::CannotRead, QCoreApplication::translate("Imaging", "The picture '%1' cannot be read: %2.").arg(m_path, file->errorString()));
     std::unique_ptr<QIODevice> data = DecoderData(std::move(file));
     // Every limit was checked on what the file held then; another picture in its place is
     // probed like any other before a byte of it is decoded.
     const PictureSource now = Probe(*data, m_path);
     if (now.m_format != m_format || now.m_storedSize != m_storedSize || now.m_turn != m_turn)
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("The picture '%1' has changed since it was chosen; choose it again.").arg(m_path));
+             QCoreApplication::translate("Imaging", "The picture '%1' has changed since it was chosen; choose it again.").arg(m_path));
     data->seek(0);
     return data;
 }
@@ -540,7 +541,7 @@ QImage PictureSource::ScaledTo(QSize target) const
     const qint64 targetBytes = DecodedBytes(target, QImage::Format_ARGB32);
     if (targetBytes > DecodeBudgetBytes())
         Fail(ImageErrorNumber::TooLarge,
-             QStringLiteral("%1 cannot be scaled to %2 x %3 pixels: that would need %4 MB, more than %5 MB.")
+             QCoreApplication::translate("Imaging", "%1 cannot be scaled to %2 x %3 pixels: that would need %4 MB, more than %5 MB.")
                  .arg(SubjectFor(m_path), QString::number(target.width()), QString::number(target.height()),
                       QString::number(Megabytes(targetBytes)), QString::number(DecodeBudgetBytes() >> 20)));
     // The picture is reduced by 1/2, 1/4 or 1/8 first, to the coarsest scale that still has
@@ -587,7 +588,7 @@ QImage PictureSource::Reduced(int denominator) const
     }
     if (image.isNull())
         Fail(ImageErrorNumber::CannotRead,
-             QStringLiteral("%1 is damaged or incomplete: it cannot be decoded (%2).").arg(SubjectFor(m_path), error));
+             QCoreApplication::translate("Imaging", "%1 is damaged or incomplete: it cannot be decoded (%2).").arg(SubjectFor(m_path), error));
     if (image.sizeInBytes() <= kMaxKeptReducedBytes) {
         m_reduced = image;
         m_reducedDenominator = denominator;
@@ -598,7 +599,7 @@ QImage PictureSource::Reduced(int denominator) const
 QByteArray EncodeThumbnail(const QImage& image)
 {
     if (image.isNull())
-        Fail(ImageErrorNumber::NoPicture, QStringLiteral("There is no picture to store."));
+        Fail(ImageErrorNumber::NoPicture, QCoreApplication::translate("Imaging", "There is no picture to store."));
     const bool transparent = HasTransparency(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -610,7 +611,7 @@ QByteArray EncodeThumbnail(const QImage& image)
     stored.setDotsPerMeterX(kThumbnailDotsPerMeter);
     stored.setDotsPerMeterY(kThumbnailDotsPerMeter);
     if (!writer.write(stored))
-        Fail(ImageErrorNumber::CannotEncode, QStringLiteral("The thumbnail cannot be encoded: %1.").arg(writer.errorString()));
+        Fail(ImageErrorNumber::CannotEncode, QCoreApplication::translate("Imaging", "The thumbnail cannot be encoded: %1.").arg(writer.errorString()));
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include "NameText.h"
 #include "Locator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +23,10 @@ namespace lumidex {
 
 namespace {
 
-const QString NotUtf8Reason = QStringLiteral(
-    "its name is not valid UTF-8, so a catalogue cannot hold it (rename it to store it)");
+QString NotUtf8Reason()
+{
+    return QCoreApplication::translate("Records", "its name is not valid UTF-8, so a catalogue cannot hold it (rename it to store it)");
+}
 
 std::optional<QString> DecodedName(const QByteArray& raw)
 {
@@ -73,7 +76,7 @@ void Walk(const QByteArray& folder, CollectedFiles& found)
     for (const QByteArray& raw : EntryNames(folder)) {
         const std::optional<QString> name = DecodedName(raw);
         if (!name) {
-            found.unusable.push_back({ShownBytes(folder + '/' + raw), NotUtf8Reason});
+            found.unusable.push_back({ShownBytes(folder + '/' + raw), NotUtf8Reason()});
             continue;
         }
         entries.push_back({*name, raw});
@@ -101,11 +104,11 @@ CollectedFiles CollectFiles(const QStringList& inputs)
         if (!info.exists()) {
             // The arguments reach us decoded, with U+FFFD where a byte was not UTF-8.
             if (input.contains(QChar::ReplacementCharacter)) {
-                found.unusable.push_back({PrintableName(input), NotUtf8Reason});
+                found.unusable.push_back({PrintableName(input), NotUtf8Reason()});
                 continue;
             }
             // Shown as the companion shows names: a mistaken server address loses its password.
-            throw Error(0, QStringLiteral("%1 does not exist")
+            throw Error(0, QCoreApplication::translate("Records", "%1 does not exist")
                                .arg(QLatin1Char('"') + QDir::toNativeSeparators(Locator(input).Shown()) + QLatin1Char('"')));
         }
         // Clean, as a file dialog gives it: "pics/" and "./pics//a.jpg" must name the same record.

@@ -10,6 +10,8 @@
 #include <exception>
 #include <new>
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 Thumbnailed MakeThumbnail(const QString& path, qint16 sizeClass)
@@ -19,7 +21,7 @@ Thumbnailed MakeThumbnail(const QString& path, qint16 sizeClass)
     } catch (const Error& error) {
         return {path, std::nullopt, error.Description()};
     } catch (const std::bad_alloc&) {
-        return {path, std::nullopt, QStringLiteral("not enough memory to decode it")};
+        return {path, std::nullopt, QCoreApplication::translate("Records", "not enough memory to decode it")};
     } catch (const std::exception& error) {
         return {path, std::nullopt, QString::fromLocal8Bit(error.what())};
     }

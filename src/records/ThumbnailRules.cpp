@@ -4,6 +4,7 @@
 
 #include "ImageError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -64,13 +65,13 @@ ThumbnailRecord MakeThumbnailRecord(const PictureSource& source, qint16 sizeClas
     const QSize size = source.PixelSize();
     if (size.width() > kLargestStoredSide || size.height() > kLargestStoredSide)
         throw ImageError(ImageErrorNumber::TooLarge,
-                         QStringLiteral("The picture '%1' (%2 x %3 pixels) is too large to catalogue: heights and "
+                         QCoreApplication::translate("Records", "The picture '%1' (%2 x %3 pixels) is too large to catalogue: heights and "
                                         "widths over 32,767 pixels cannot be stored.")
                              .arg(source.Path(), QString::number(size.width()), QString::number(size.height())));
     const std::optional<QDateTime> imageDate = ImageDateOf(source.Path());
     if (!imageDate)
         throw ImageError(ImageErrorNumber::CannotRead,
-                         QStringLiteral("The picture '%1' can no longer be found.").arg(source.Path()));
+                         QCoreApplication::translate("Records", "The picture '%1' can no longer be found.").arg(source.Path()));
     ThumbnailRecord record;
     record.imageName = source.Path();
     record.imageHeight = static_cast<qint16>(size.height());

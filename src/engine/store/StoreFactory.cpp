@@ -6,6 +6,7 @@
 #include "store/postgres/PostgresStore.h"
 #include "store/sqlite/SqliteStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace lumidex::engine {
@@ -20,7 +21,7 @@ QString NewFilePath(const Locator& file)
     const QString path = file.FilePath();
     if (Locator(path).Shown() != path)
         Raise(EngineErrorNumber::InvalidLocator,
-              QStringLiteral("The name %1 reads as a PostgreSQL connection string holding a password, so no file is made by "
+              QCoreApplication::translate("Engine", "The name %1 reads as a PostgreSQL connection string holding a password, so no file is made by "
                              "that name; name a catalogue on a server by its postgresql:// address.")
                   .arg(Quoted(path)));
     return path;
@@ -67,7 +68,7 @@ void CompactStoreInto(const Locator& source, const Locator& destination, const S
 {
     if (source.GetKind() == Locator::Kind::Server || destination.GetKind() == Locator::Kind::Server)
         Raise(EngineErrorNumber::OperationNotSupported,
-              QStringLiteral("Only a catalogue file can be compacted into a copy; %1 is on a server.")
+              QCoreApplication::translate("Engine", "Only a catalogue file can be compacted into a copy; %1 is on a server.")
                   .arg(Quoted(source.GetKind() == Locator::Kind::Server ? source.Shown() : destination.Shown())));
     sqlite::CompactInto(source.FilePath(), destination.FilePath(), options);
 }
@@ -78,7 +79,7 @@ qint64 StoreSizeInBytes(const Locator& locator, const StoreOptions& options)
         return OpenStore(locator, options)->SizeInBytes();
     const QFileInfo file(locator.FilePath());
     if (!file.isFile())
-        Raise(EngineErrorNumber::FileNotFound, QStringLiteral("The file %1 cannot be found.").arg(Quoted(locator.Shown())));
+        Raise(EngineErrorNumber::FileNotFound, QCoreApplication::translate("Engine", "The file %1 cannot be found.").arg(Quoted(locator.Shown())));
     return file.size();
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <deque>
 
+#include <QCoreApplication>
+
 namespace lumidex::engine::pg {
 namespace {
 
@@ -30,7 +32,7 @@ public:
     {
         auto* server = dynamic_cast<PostgresStore*>(&own);
         if (!server)
-            Raise(OperationNotSupported, QStringLiteral("A server catalogue cannot be watched through a file's connection."));
+            Raise(OperationNotSupported, QCoreApplication::translate("Engine", "A server catalogue cannot be watched through a file's connection."));
         m_own = server;
         Remember(m_own->SessionPid());
     }

@@ -8,6 +8,7 @@
 #include "ServerPatience.h"
 #include "store/Store.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -216,19 +217,19 @@ QByteArray Option(PGconn* connection, const char* keyword)
 QString InsecureReason(PGconn* connection, const QString& message)
 {
     if (Mentions(message, "server does not support SSL"))
-        return QStringLiteral("the server does not offer an encrypted connection, and the address requires one (sslmode)");
+        return QCoreApplication::translate("Engine", "the server does not offer an encrypted connection, and the address requires one (sslmode)");
     if (Mentions(message, "does not match host name") || Mentions(message, "host name from server certificate"))
-        return QStringLiteral("the server's certificate is for another host name");
+        return QCoreApplication::translate("Engine", "the server's certificate is for another host name");
     if (Mentions(message, "certificate verify failed"))
-        return QStringLiteral("the server's certificate is not signed by the certificate authority in sslrootcert, "
+        return QCoreApplication::translate("Engine", "the server's certificate is not signed by the certificate authority in sslrootcert, "
                               "or is no longer valid");
     if (Mentions(message, "root certificate file"))
-        return QStringLiteral("the certificate authority file to check the server with (sslrootcert) cannot be read");
+        return QCoreApplication::translate("Engine", "the certificate authority file to check the server with (sslrootcert) cannot be read");
     // pg_hba.conf turning away a connection names its encryption whatever the reason; only when
     // the address itself turned encryption off over the network is that worth saying first.
     if (Mentions(message, "pg_hba.conf") && (Mentions(message, "no encryption") || Mentions(message, "SSL off"))
         && !Mentions(message, "[local]") && Option(connection, "sslmode") == "disable")
-        return QStringLiteral("the server takes no unencrypted connection for this user and database, and the address "
+        return QCoreApplication::translate("Engine", "the server takes no unencrypted connection for this user and database, and the address "
                               "turns encryption off (sslmode=disable)");
     return {};
 }
@@ -326,7 +327,7 @@ Params& Params::TextBytes(const QByteArray& value)
 {
     // libpq sends text parameters as C strings, and PostgreSQL text cannot hold a zero character.
     if (value.contains('\0'))
-        Raise(DataTypeConversion, QStringLiteral("A text holding the character NUL cannot be stored or searched for on a server."));
+        Raise(DataTypeConversion, QCoreApplication::translate("Engine", "A text holding the character NUL cannot be stored or searched for on a server."));
     m_values.push_back(value);
     m_null.push_back(false);
     m_binary.push_back(0);
@@ -396,7 +397,7 @@ void PgConnection::Connect()
     ++m_roundTrips;
     m_server = ServerName(m_connection.get());
     m_database = QString::fromUtf8(PQdb(m_connection.get()));
-    m_named = QStringLiteral("the catalogue '%1' on the server '%2'").arg(m_database, m_server);
+    m_named = QCoreApplication::translate("Engine", "the catalogue '%1' on the server '%2'").arg(m_database, m_server);
     if (PQstatus(m_connection.get()) != CONNECTION_OK)
         FailConnect();
     // The server's notices (VACUUM's, a cascade's) are not for the person; libpq would print them.
@@ -414,9 +415,9 @@ void PgConnection::RequireUtf8()
     // them (LATIN1 stops at the first it cannot), and SQL_ASCII keeps bytes it never checks.
     const QString encoding = QString::fromUtf8(PQparameterStatus(m_connection.get(), "server_encoding"));
     if (encoding != u"UTF8") {
-        Raise(NotACatalogue, QStringLiteral("The database '%1' on the server '%2' uses the encoding %3, but a Lumidex "
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "The database '%1' on the server '%2' uses the encoding %3, but a Lumidex "
                                             "catalogue needs a UTF-8 database (one created with ENCODING 'UTF8').")
-                                 .arg(m_database, m_server, encoding.isEmpty() ? QStringLiteral("unknown") : encoding));
+                                 .arg(m_database, m_server, encoding.isEmpty() ? QCoreApplication::translate("Engine", "unknown") : encoding));
     }
     // Asked for at connecting, but a setting of the address's own may have come after ours.
     if (qstrcmp(PQparameterStatus(m_connection.get(), "client_encoding"), "UTF8") != 0
@@ -443,12 +444,12 @@ void PgConnection::SelectSchema()
     if (m_schema.isEmpty() && !wanted.isEmpty())
         m_schema = wanted;
     if (!wanted.isEmpty() || m_schema != u"public")
-        m_named = QStringLiteral("the catalogue '%1' (schema '%2') on the server '%3'").arg(m_database, m_schema, m_server);
+        m_named = QCoreApplication::translate("Engine", "the catalogue '%1' (schema '%2') on the server '%3'").arg(m_database, m_schema, m_server);
     if (result.IsNull(0, 0)) {
         Raise(FileNotFound, wanted.isEmpty()
-                                ? QStringLiteral("The database '%1' on the server '%2' has no schema to hold a catalogue: "
+                                ? QCoreApplication::translate("Engine", "The database '%1' on the server '%2' has no schema to hold a catalogue: "
                                                  "its search path names none that exists.").arg(m_database, m_server)
-                                : QStringLiteral("The database '%1' on the server '%2' has no schema '%3'.")
+                                : QCoreApplication::translate("Engine", "The database '%1' on the server '%2' has no schema '%3'.")
                                       .arg(m_database, m_server, wanted));
     }
 }
@@ -460,32 +461,32 @@ void PgConnection::FailConnect() const
     const QStringList attempts = QString::fromUtf8(PQerrorMessage(m_connection.get())).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& attempt : attempts) {
         if (const QString insecure = InsecureReason(m_connection.get(), attempt); !insecure.isEmpty())
-            Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' is not secure: %2. The database "
+            Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The connection to the server '%1' is not secure: %2. The database "
                                                     "'%3' was not opened (%4).")
                                          .arg(m_server, insecure, m_database, attempt.trimmed()));
     }
     const QString message = FirstLine(PQerrorMessage(m_connection.get()));
-    const QString where = QStringLiteral("the database '%1' on the server '%2'").arg(m_database, m_server);
+    const QString where = QCoreApplication::translate("Engine", "the database '%1' on the server '%2'").arg(m_database, m_server);
     if (Mentions(message, "does not exist") && Mentions(message, "database"))
-        Raise(FileNotFound, QStringLiteral("The server '%1' has no database '%2'.").arg(m_server, m_database));
+        Raise(FileNotFound, QCoreApplication::translate("Engine", "The server '%1' has no database '%2'.").arg(m_server, m_database));
     if (Mentions(message, "authentication failed") || Mentions(message, "no password supplied")
         || (Mentions(message, "role") && Mentions(message, "does not exist")) || Mentions(message, "pg_hba.conf"))
-        Raise(LoginFailed, QStringLiteral("The server '%1' refused the user name or password for the database '%2'.")
+        Raise(LoginFailed, QCoreApplication::translate("Engine", "The server '%1' refused the user name or password for the database '%2'.")
                                .arg(m_server, m_database));
     if (Mentions(message, "timeout expired"))
-        Raise(ServerUnavailable, QStringLiteral("The server '%1' stopped answering: a connection got no answer within %2 "
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The server '%1' stopped answering: a connection got no answer within %2 "
                                                 "seconds, so %3 cannot be opened.")
                                      .arg(m_server, QString::fromUtf8(Option(m_connection.get(), "connect_timeout")), where));
     if (Mentions(message, "could not translate host name")
         || Mentions(message, "No route to host") || Mentions(message, "Network is unreachable"))
-        Raise(ServerUnavailable, QStringLiteral("The server '%1' cannot be reached, so %2 cannot be opened.").arg(m_server, where));
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The server '%1' cannot be reached, so %2 cannot be opened.").arg(m_server, where));
     if (Mentions(message, "Connection refused") || Mentions(message, "No such file or directory"))
-        Raise(ServerUnavailable, QStringLiteral("No PostgreSQL server answers at '%1' (connection refused), so %2 cannot be "
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "No PostgreSQL server answers at '%1' (connection refused), so %2 cannot be "
                                                 "opened.").arg(m_server, where));
     if (Mentions(message, "shutting down") || Mentions(message, "starting up") || Mentions(message, "recovery mode"))
-        Raise(ServerUnavailable, QStringLiteral("The server '%1' is not accepting connections right now (%2); try again later.")
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The server '%1' is not accepting connections right now (%2); try again later.")
                                      .arg(m_server, message));
-    Raise(ServerUnavailable, QStringLiteral("Cannot connect to %1: %2").arg(where, message));
+    Raise(ServerUnavailable, QCoreApplication::translate("Engine", "Cannot connect to %1: %2").arg(where, message));
 }
 
 namespace {
@@ -606,26 +607,26 @@ void PgConnection::Fail(const pg_result* result, Access access) const
         PQconsumeInput(m_connection.get());
     if (Broken() || PQsocket(m_connection.get()) < 0 || code.startsWith(u"08") || code == u"57P01" || code == u"57P02"
         || code == u"57P03")
-        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' was lost, perhaps because the server "
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The connection to the server '%1' was lost, perhaps because the server "
                                                 "was restarted; the command did not complete. The next command connects "
                                                 "again.").arg(m_server));
     if (code == u"42501")
         Raise(access == Access::Write ? ReadOnly : PermissionDenied,
-              access == Access::Write ? QStringLiteral("%1 cannot be changed by this user.").arg(named)
-                                      : QStringLiteral("This user may not read %1.").arg(m_named));
+              access == Access::Write ? QCoreApplication::translate("Engine", "%1 cannot be changed by this user.").arg(named)
+                                      : QCoreApplication::translate("Engine", "This user may not read %1.").arg(m_named));
     if (code == u"25006")
-        Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(named));
+        Raise(ReadOnly, QCoreApplication::translate("Engine", "%1 cannot be changed: the server is a read-only standby.").arg(named));
     if (code == u"57014")
-        Raise(ServerTimeout, QStringLiteral("The server '%1' took too long and cancelled the command on %2.").arg(m_server, m_named));
+        Raise(ServerTimeout, QCoreApplication::translate("Engine", "The server '%1' took too long and cancelled the command on %2.").arg(m_server, m_named));
     if (code == u"53100")
-        Raise(DiskFull, QStringLiteral("The server '%1' has run out of disk space, so %2 could not be changed.").arg(m_server, m_named));
+        Raise(DiskFull, QCoreApplication::translate("Engine", "The server '%1' has run out of disk space, so %2 could not be changed.").arg(m_server, m_named));
     if (code == u"40001" || code == u"40P01" || code == u"55P03")
-        Raise(FileLocked, QStringLiteral("%1 is in use by another user. Try again when they have finished.").arg(named));
+        Raise(FileLocked, QCoreApplication::translate("Engine", "%1 is in use by another user. Try again when they have finished.").arg(named));
     if (code == u"42P01" || code == u"3F000" || code == u"42703")
-        Raise(NotACatalogue, QStringLiteral("%1 is not a Lumidex catalogue.").arg(named));
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "%1 is not a Lumidex catalogue.").arg(named));
     if (code.startsWith(u"22"))
-        Raise(DataTypeConversion, QStringLiteral("The server '%1' cannot store this value: %2").arg(m_server, detail));
-    Raise(DiskError, QStringLiteral("The server '%1' reported an error on %2: %3").arg(m_server, m_named, detail));
+        Raise(DataTypeConversion, QCoreApplication::translate("Engine", "The server '%1' cannot store this value: %2").arg(m_server, detail));
+    Raise(DiskError, QCoreApplication::translate("Engine", "The server '%1' reported an error on %2: %3").arg(m_server, m_named, detail));
 }
 
 Result PgConnection::Collect()
@@ -718,7 +719,7 @@ void PgConnection::StoppedAnswering()
     m_connection.reset();
     m_queued = 0;
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(m_silence).count();
-    Raise(ServerUnavailable, QStringLiteral("The server '%1' stopped answering: nothing came from it for %2 seconds, nor "
+    Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The server '%1' stopped answering: nothing came from it for %2 seconds, nor "
                                             "any answer to a second connection, so the command did not complete. The "
                                             "next command connects again.")
                                  .arg(m_server, QString::number(seconds)));
@@ -743,7 +744,7 @@ std::vector<int> PgConnection::TakeNotifications(const QByteArray& channel)
 {
     pg_conn* connection = m_connection.get();
     if (Broken() || PQconsumeInput(connection) == 0 || Broken())
-        Raise(ServerUnavailable, QStringLiteral("The connection to the server '%1' was lost.").arg(m_server));
+        Raise(ServerUnavailable, QCoreApplication::translate("Engine", "The connection to the server '%1' was lost.").arg(m_server));
     std::vector<int> senders;
     while (PGnotify* notification = PQnotifies(connection)) {
         if (channel == notification->relname)

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace lumidex::engine::pg {
 
 using namespace EngineErrorNumber;
@@ -255,27 +257,27 @@ QStringList ColumnNames(const Shape& shape, const QString& table)
 // defaults and storage, and the format's keys; nothing more, nothing less.
 CheckItem TablesItem(const Shape& found)
 {
-    CheckItem item{QStringLiteral("tables"), true, {}};
+    CheckItem item{QCoreApplication::translate("Engine", "tables"), true, {}};
     for (const QString& table : FormatTables) {
         const ShapeLine* kind = Find(found, Relation, table);
         const QStringList columns = ColumnNames(found, table);
         const QStringList expected = ColumnNames(FormatShape(), table);
         if (!kind) {
-            item.details << QStringLiteral("%1 is missing").arg(table);
+            item.details << QCoreApplication::translate("Engine", "%1 is missing").arg(table);
         } else if (kind->text != u"a table") {
-            item.details << QStringLiteral("%1 is %2, not a table").arg(table, Shown(kind->text));
+            item.details << QCoreApplication::translate("Engine", "%1 is %2, not a table").arg(table, Shown(kind->text));
         } else if (columns != expected) {
-            item.details << QStringLiteral("%1 has the columns %2, not %3")
+            item.details << QCoreApplication::translate("Engine", "%1 has the columns %2, not %3")
                                 .arg(table, columns.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
         } else {
             for (const int part : {Column, Constraint}) {
                 for (const ShapeLine& line : found) {
                     if (line.part == part && line.relation == table && !Holds(FormatShape(), line))
-                        item.details << QStringLiteral("%1 declares %2, which the format does not").arg(table, Shown(line.text));
+                        item.details << QCoreApplication::translate("Engine", "%1 declares %2, which the format does not").arg(table, Shown(line.text));
                 }
                 for (const ShapeLine& line : FormatShape()) {
                     if (line.part == part && line.relation == table && !Holds(found, line))
-                        item.details << QStringLiteral("%1 lacks %2").arg(table, line.text);
+                        item.details << QCoreApplication::translate("Engine", "%1 lacks %2").arg(table, line.text);
                 }
             }
         }
@@ -291,25 +293,25 @@ CheckItem TablesItem(const Shape& found)
 // referring to them from elsewhere (a cascade would reach into it).
 CheckItem OtherObjectsItem(const Shape& found)
 {
-    CheckItem item{QStringLiteral("other objects"), true, {}};
+    CheckItem item{QCoreApplication::translate("Engine", "other objects"), true, {}};
     for (const ShapeLine& line : found) {
         if (line.part == Relation && !Holds(FormatShape(), line) && !FormatTables.contains(line.relation))
-            item.details << QStringLiteral("%1 (%2) is not part of the format").arg(Shown(line.relation), Shown(line.text));
+            item.details << QCoreApplication::translate("Engine", "%1 (%2) is not part of the format").arg(Shown(line.relation), Shown(line.text));
     }
     for (const ShapeLine& line : found) {
         const bool ours = FormatTables.contains(line.relation) || line.relation == IdentitySequence;
         if (line.part > Constraint && ours && !Holds(FormatShape(), line))
-            item.details << QStringLiteral("%1 on %2 is not part of the format").arg(Shown(line.text), line.relation);
+            item.details << QCoreApplication::translate("Engine", "%1 on %2 is not part of the format").arg(Shown(line.text), line.relation);
     }
     for (const ShapeLine& line : FormatShape()) {
         const bool checkedAsTable = line.part <= Constraint && FormatTables.contains(line.relation);
         if (!checkedAsTable && !Holds(found, line))
-            item.details << (line.part == Relation ? QStringLiteral("%1 (%2) is missing").arg(line.relation, line.text)
-                                                   : QStringLiteral("%1 on %2 is missing").arg(line.text, line.relation));
+            item.details << (line.part == Relation ? QCoreApplication::translate("Engine", "%1 (%2) is missing").arg(line.relation, line.text)
+                                                   : QCoreApplication::translate("Engine", "%1 on %2 is missing").arg(line.text, line.relation));
     }
     item.passed = item.details.isEmpty();
     if (item.passed)
-        item.details << QStringLiteral("none");
+        item.details << QCoreApplication::translate("Engine", "none");
     return item;
 }
 
@@ -390,7 +392,7 @@ void RequireFormat(const Result& shape, const QString& named)
 {
     const QString difference = FirstDifference(ShapeOf(shape));
     if (!difference.isEmpty())
-        Raise(NotACatalogue, QStringLiteral("%1 is not in the Lumidex catalogue format: %2.").arg(Capitalized(named), difference));
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "%1 is not in the Lumidex catalogue format: %2.").arg(Capitalized(named), difference));
 }
 
 Marker CheckIsCatalogue(PgConnection& connection, const Tables& tables)
@@ -400,14 +402,14 @@ Marker CheckIsCatalogue(PgConnection& connection, const Tables& tables)
     const QString named = Capitalized(connection.Named());
     for (const QString& table : FormatTables) {
         if (!Find(found, Relation, table))
-            Raise(NotACatalogue, QStringLiteral("%1 is not a Lumidex catalogue.").arg(named));
+            Raise(NotACatalogue, QCoreApplication::translate("Engine", "%1 is not a Lumidex catalogue.").arg(named));
     }
     const Result result = connection.Exec("SELECT \"Application\", \"FormatVersion\", \"Complete\" FROM " + tables.marker);
     if (result.Rows() != 1 || result.Text(0, 0) != QLatin1StringView(ApplicationName))
-        Raise(NotACatalogue, QStringLiteral("%1 is not a Lumidex catalogue.").arg(named));
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "%1 is not a Lumidex catalogue.").arg(named));
     Marker marker{static_cast<int>(result.Int(0, 1)), result.Bool(0, 2)};
     if (marker.formatVersion > FormatVersion) {
-        Raise(FormatTooNew, QStringLiteral("%1 was made by a newer version of Lumidex (format %2); this program reads "
+        Raise(FormatTooNew, QCoreApplication::translate("Engine", "%1 was made by a newer version of Lumidex (format %2); this program reads "
                                            "format %3 and leaves it unchanged.")
                                 .arg(named, QString::number(marker.formatVersion), QString::number(FormatVersion)));
     }
@@ -423,7 +425,7 @@ CheckReport CheckCatalogue(PgConnection& connection, const Tables& tables)
         report.items.push_back(TablesItem(found));
         report.items.push_back(OtherObjectsItem(found));
         if (!Find(found, Relation, QStringLiteral("tblCatalogue"))) {
-            report.items.push_back({QStringLiteral("format version"), false, {QStringLiteral("tblCatalogue is missing")}});
+            report.items.push_back({QCoreApplication::translate("Engine", "format version"), false, {QCoreApplication::translate("Engine", "tblCatalogue is missing")}});
             report.verdict = Verdict::NotACatalogue;
             return report;
         }
@@ -431,16 +433,16 @@ CheckReport CheckCatalogue(PgConnection& connection, const Tables& tables)
         const bool one = marker.Rows() == 1;
         const bool ours = one && marker.Text(0, 0) == QLatin1StringView(ApplicationName);
         const qint64 version = one ? marker.Int(0, 1) : 0;
-        const QString shown = !ours                      ? QStringLiteral("tblCatalogue does not name a Lumidex catalogue")
+        const QString shown = !ours                      ? QCoreApplication::translate("Engine", "tblCatalogue does not name a Lumidex catalogue")
                               : version == FormatVersion ? QString::number(version)
-                                                         : QStringLiteral("%1, expected %2").arg(version).arg(FormatVersion);
-        report.items.push_back({QStringLiteral("format version"), ours && version == FormatVersion, {shown}});
+                                                         : QCoreApplication::translate("Engine", "%1, expected %2").arg(version).arg(FormatVersion);
+        report.items.push_back({QCoreApplication::translate("Engine", "format version"), ours && version == FormatVersion, {shown}});
         const bool complete = one && marker.Bool(0, 2);
-        report.items.push_back({QStringLiteral("complete"), complete,
-                                {complete ? QStringLiteral("yes")
-                                          : QStringLiteral("incomplete: a copy into it was interrupted before it finished")}});
+        report.items.push_back({QCoreApplication::translate("Engine", "complete"), complete,
+                                {complete ? QCoreApplication::translate("Engine", "yes")
+                                          : QCoreApplication::translate("Engine", "incomplete: a copy into it was interrupted before it finished")}});
         // Pages and keys are the server's own to keep sound; a thumbnail cannot outlive its record.
-        report.items.push_back({QStringLiteral("integrity"), true, {QStringLiteral("kept by the server")}});
+        report.items.push_back({QCoreApplication::translate("Engine", "integrity"), true, {QCoreApplication::translate("Engine", "kept by the server")}});
         report.reason = FirstDifference(found);
     } catch (const EngineError& error) {
         report.items.clear();
@@ -487,7 +489,7 @@ void CreateCatalogueTables(PgConnection& connection, const Tables& tables, bool 
         schema.Text(connection.Schema());
         connection.Exec("SELECT pg_advisory_xact_lock(hashtext('lumidex new ' || $1))", schema);
         if (!ReadSchemaRelations(connection).isEmpty()) {
-            Raise(DatabaseExists, QStringLiteral("The schema '%1' of the database '%2' on the server '%3' already holds "
+            Raise(DatabaseExists, QCoreApplication::translate("Engine", "The schema '%1' of the database '%2' on the server '%3' already holds "
                                                  "tables, so no catalogue is made there.")
                                       .arg(connection.Schema(), connection.DatabaseName(), connection.Server()));
         }

@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "PgChangeWatcher.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -75,19 +76,19 @@ QString Capitalized(const QString& text)
 
 void PostgresStore::RaiseStandby() const
 {
-    Raise(ReadOnly, QStringLiteral("%1 cannot be changed: the server is a read-only standby.").arg(Capitalized(Describe())));
+    Raise(ReadOnly, QCoreApplication::translate("Engine", "%1 cannot be changed: the server is a read-only standby.").arg(Capitalized(Describe())));
 }
 
 void PostgresStore::RaiseTooLarge(Key key) const
 {
-    Raise(DiskError, QStringLiteral("The record with ID %1 of %2 holds a value larger than %3 MB, which this program does "
+    Raise(DiskError, QCoreApplication::translate("Engine", "The record with ID %1 of %2 holds a value larger than %3 MB, which this program does "
                                     "not read or write.")
                          .arg(QString::number(key), Describe(), QString::number(MaxValueBytes >> 20)));
 }
 
 void PostgresStore::RaiseDeleted() const
 {
-    Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another user of %1.").arg(Describe()));
+    Raise(RecordDeleted, QCoreApplication::translate("Engine", "The record has been deleted, perhaps by another user of %1.").arg(Describe()));
 }
 
 PostgresStore::PostgresStore(const QString& uri, const StoreOptions& options, Completeness completeness)
@@ -95,7 +96,7 @@ PostgresStore::PostgresStore(const QString& uri, const StoreOptions& options, Co
 {
     const Marker marker = CheckIsCatalogue(m_connection, m_tables);
     if (!marker.complete && completeness == Completeness::Required) {
-        Raise(NotACatalogue, QStringLiteral("%1 is incomplete: a copy into it was interrupted before it finished. "
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "%1 is incomplete: a copy into it was interrupted before it finished. "
                                             "Remove its tables and copy it again.")
                                  .arg(Capitalized(Describe())));
     }
@@ -494,7 +495,7 @@ void PostgresStore::Commit()
 {
     // The server would answer COMMIT of a failed transaction by rolling it back, quietly.
     if (m_connection.TransactionFailed())
-        Raise(DiskError, QStringLiteral("A change to %1 failed, so none of this command's changes were kept.").arg(Describe()));
+        Raise(DiskError, QCoreApplication::translate("Engine", "A change to %1 failed, so none of this command's changes were kept.").arg(Describe()));
     // Removals sent ahead are checked before anything is committed; savepoint releases may go
     // with the COMMIT, in one round trip, since a failure among them fails it too.
     if (std::find(m_mustChange.begin(), m_mustChange.end(), true) != m_mustChange.end())
@@ -517,7 +518,7 @@ void PostgresStore::SendCommit()
         // look at the catalogue tells, and the message must not say that nothing changed.
         if (error.Number() != ServerUnavailable)
             throw;
-        Raise(CommitUnknown, QStringLiteral("The connection to %1 was lost while a change was being committed, so "
+        Raise(CommitUnknown, QCoreApplication::translate("Engine", "The connection to %1 was lost while a change was being committed, so "
                                             "whether the change was kept is not known. Opening the catalogue again "
                                             "shows what it holds.")
                                  .arg(Describe()));
@@ -568,7 +569,7 @@ void PostgresStore::ReleaseScope()
     }
     Flush();
     if (m_connection.TransactionFailed())
-        Raise(DiskError, QStringLiteral("A change to %1 failed, so it was not kept.").arg(Describe()));
+        Raise(DiskError, QCoreApplication::translate("Engine", "A change to %1 failed, so it was not kept.").arg(Describe()));
     SendCommit();
     m_scopes.pop_back();
 }
@@ -639,7 +640,7 @@ void PostgresStore::Compact()
     if (may.Bool(0, 0))
         RaiseStandby();
     if (!may.Bool(0, 1))
-        Raise(ReadOnly, QStringLiteral("%1 cannot be changed by this user.").arg(Capitalized(Describe())));
+        Raise(ReadOnly, QCoreApplication::translate("Engine", "%1 cannot be changed by this user.").arg(Capitalized(Describe())));
     m_size.reset();
     m_connection.Run("VACUUM (ANALYZE) " + m_tables.images + ", " + m_tables.thumbnails + ", " + m_tables.marker, Access::Write);
     // VACUUM runs outside any transaction; its news goes on its own.
@@ -712,7 +713,7 @@ void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes
     const QString decoded = utf8(bytes);  // decoding is what sets hasError()
     const char* problem = bytes.contains('\0') ? "holds the character NUL" : utf8.hasError() ? "is not valid UTF-8" : nullptr;
     if (problem) {
-        Raise(DataTypeConversion, QStringLiteral("The record with ID %1 cannot be copied to a server: its %2 %3, which "
+        Raise(DataTypeConversion, QCoreApplication::translate("Engine", "The record with ID %1 cannot be copied to a server: its %2 %3, which "
                                                  "text on a server cannot hold.")
                                       .arg(key)
                                       .arg(QString::fromLatin1(column.name), QString::fromLatin1(problem)));

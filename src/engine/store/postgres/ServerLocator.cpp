@@ -5,6 +5,7 @@
 
 #include "Failure.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -280,8 +281,8 @@ ServerLocator::ServerLocator(const QString& uri)
     m_schema = reading.schema;
     m_shown = ShownLocator(uri);
     if (!reading.valid)
-        Raise(InvalidLocator, QStringLiteral("The server address '") + m_shown
-                                  + QStringLiteral("' is not a valid PostgreSQL connection URI (an @, /, ? or : in a "
+        Raise(InvalidLocator, QCoreApplication::translate("Engine", "The server address '") + m_shown
+                                  + QCoreApplication::translate("Engine", "' is not a valid PostgreSQL connection URI (an @, /, ? or : in a "
                                                    "user name or password is written %40, %2F, %3F or %3A)."));
 }
 

@@ -9,6 +9,7 @@
 #include "store/sqlite/SqliteFiles.h"
 #include "store/sqlite/SqliteFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,15 +72,15 @@ Rows Query(sqlite3* connection, const char* sql)
 CheckItem IntegrityItem(sqlite3* connection, const Rows& integrity)
 {
     if (!integrity.Ok())
-        return {QStringLiteral("integrity"), false, {integrity.error}};
+        return {QCoreApplication::translate("Engine", "integrity"), false, {integrity.error}};
     if (integrity.Column(0) != QStringList{QStringLiteral("ok")})
-        return {QStringLiteral("integrity"), false, integrity.Column(0)};
+        return {QCoreApplication::translate("Engine", "integrity"), false, integrity.Column(0)};
     // Thumbnails whose record is gone: each record and its thumbnail are written together.
     const Rows orphans = Query(connection, "PRAGMA foreign_key_check(tblThumbnails)");
     if (orphans.Ok() && !orphans.values.empty())
-        return {QStringLiteral("integrity"), false,
-                {QStringLiteral("%1 thumbnails belong to no record").arg(orphans.values.size())}};
-    return {QStringLiteral("integrity"), true, {QStringLiteral("ok")}};
+        return {QCoreApplication::translate("Engine", "integrity"), false,
+                {QCoreApplication::translate("Engine", "%1 thumbnails belong to no record").arg(orphans.values.size())}};
+    return {QCoreApplication::translate("Engine", "integrity"), true, {QCoreApplication::translate("Engine", "ok")}};
 }
 
 } // namespace
@@ -92,19 +93,19 @@ CheckReport Check(const QString& given, const StoreOptions& options)
     if (!info.isDir())
         RemoveStaleTemporaries(info);
     if (!info.exists())
-        Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(path)));
+        Raise(FileNotFound, QCoreApplication::translate("Engine", "The file %1 does not exist.").arg(Quoted(path)));
     if (info.isDir())
-        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(path)));
+        Raise(NotAFile, QCoreApplication::translate("Engine", "The path %1 is a folder, not a catalogue file.").arg(Quoted(path)));
     // SQLite would wait forever to read a FIFO that no program writes.
     if (!info.isFile())
-        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(path)));
+        Raise(NotAFile, QCoreApplication::translate("Engine", "The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(path)));
 
     CheckReport report;
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const ReadOnlyConnection connection(raw);
     if (opened != SQLITE_OK) {
-        report.reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("cannot open it");
+        report.reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QCoreApplication::translate("Engine", "cannot open it");
         return report;
     }
     Harden(connection.get());
@@ -114,17 +115,17 @@ CheckReport Check(const QString& given, const StoreOptions& options)
     const Rows header = Query(connection.get(), "PRAGMA application_id");
     if (header.code == SQLITE_NOTADB) {
         report.verdict = Verdict::NotACatalogue;
-        report.reason = QStringLiteral("not an SQLite database (%1)").arg(header.error);
+        report.reason = QCoreApplication::translate("Engine", "not an SQLite database (%1)").arg(header.error);
         return report;
     }
     if (header.code == SQLITE_CORRUPT) {
         report.verdict = Verdict::Damaged;
-        report.items.push_back({QStringLiteral("integrity"), false, {header.error}});
+        report.items.push_back({QCoreApplication::translate("Engine", "integrity"), false, {header.error}});
         return report;
     }
     if (header.code == SQLITE_READONLY && QFile::exists(path + QStringLiteral("-journal"))) {
         // A hot journal: rolling it back is a write, which a check never makes.
-        report.reason = QStringLiteral("an interrupted write left %1 to be undone; opening the catalogue once "
+        report.reason = QCoreApplication::translate("Engine", "an interrupted write left %1 to be undone; opening the catalogue once "
                                        "(with the window or 'lumidex-catalogue list') undoes it, then check again")
                             .arg(u'"' + QDir::toNativeSeparators(path + QStringLiteral("-journal")) + u'"');
         return report;

@@ -6,44 +6,61 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+
 namespace lumidex::engine::sqlite {
 
 using namespace EngineErrorNumber;
 
+namespace {
+
+// Raises the error `number` with `text` in the user's language, the file's name filled in.
+struct RaiseNamed {
+    const QString& name;
+    int resultCode;
+
+    [[noreturn]] void operator()(int number, const char* text) const
+    {
+        Raise(number, QCoreApplication::translate("Engine", text).arg(name), resultCode);
+    }
+};
+
+} // namespace
+
 void RaiseSqlite(int resultCode, const QString& file, const QString& detail)
 {
     const QString name = Quoted(file);
-    const auto raise = [&](int number, const QString& text) { Raise(number, text.arg(name), resultCode); };
+    const RaiseNamed raise{name, resultCode};
     if (resultCode == SQLITE_READONLY_DBMOVED)
-        raise(ReadOnly, QStringLiteral("The file %1 was moved, replaced or deleted by another program while it was "
+        raise(ReadOnly, QT_TRANSLATE_NOOP("Engine", "The file %1 was moved, replaced or deleted by another program while it was "
                                        "open, so nothing was changed in it. Open it again to work on it."));
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        raise(FileLocked, QStringLiteral("The file %1 is in use by another program. Try again when it has finished."));
+        raise(FileLocked, QT_TRANSLATE_NOOP("Engine", "The file %1 is in use by another program. Try again when it has finished."));
     case SQLITE_FULL:
-        raise(DiskFull, QStringLiteral("There is not enough space on the disk to write to the file %1."));
+        raise(DiskFull, QT_TRANSLATE_NOOP("Engine", "There is not enough space on the disk to write to the file %1."));
     case SQLITE_READONLY:
-        raise(ReadOnly, QStringLiteral("The file %1 is read-only, so it cannot be changed."));
+        raise(ReadOnly, QT_TRANSLATE_NOOP("Engine", "The file %1 is read-only, so it cannot be changed."));
     case SQLITE_NOTADB:
-        raise(NotADatabase, QStringLiteral("The file %1 is not a database."));
+        raise(NotADatabase, QT_TRANSLATE_NOOP("Engine", "The file %1 is not a database."));
     case SQLITE_CORRUPT:
-        raise(NotADatabase, QStringLiteral("The file %1 is damaged and cannot be read."));
+        raise(NotADatabase, QT_TRANSLATE_NOOP("Engine", "The file %1 is damaged and cannot be read."));
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        raise(DiskError, QStringLiteral("The file %1 cannot be opened."));
+        raise(DiskError, QT_TRANSLATE_NOOP("Engine", "The file %1 cannot be opened."));
     case SQLITE_NOMEM:
-        raise(DiskError, QStringLiteral("There is not enough memory to work on the file %1."));
+        raise(DiskError, QT_TRANSLATE_NOOP("Engine", "There is not enough memory to work on the file %1."));
     case SQLITE_IOERR:
-        raise(DiskError, QStringLiteral("A disk error occurred while reading or writing the file %1."));
+        raise(DiskError, QT_TRANSLATE_NOOP("Engine", "A disk error occurred while reading or writing the file %1."));
     case SQLITE_TOOBIG:
         Raise(DiskError,
-              QStringLiteral("The file %1 holds a value larger than %2 MB, which this program does not read or write.")
+              QCoreApplication::translate("Engine", "The file %1 holds a value larger than %2 MB, which this program does not read or write.")
                   .arg(name, QString::number(MaxValueBytes >> 20)),
               resultCode);
     default:
-        Raise(DiskError, QStringLiteral("The file %1 could not be read or written (%2).")
+        Raise(DiskError, QCoreApplication::translate("Engine", "The file %1 could not be read or written (%2).")
                              .arg(name, detail.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : detail),
               resultCode);
     }

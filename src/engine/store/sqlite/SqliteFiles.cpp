@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -74,9 +75,9 @@ bool CreateExclusive(const QString& file, const QString& shownAs)
     if (fd < 0 && errno == EEXIST)
         return false;
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        Raise(ReadOnly, QStringLiteral("The file %1 cannot be created: its folder cannot be written to.").arg(Quoted(shownAs)));
+        Raise(ReadOnly, QCoreApplication::translate("Engine", "The file %1 cannot be created: its folder cannot be written to.").arg(Quoted(shownAs)));
     if (fd < 0)
-        Raise(errno == ENOSPC ? DiskFull : DiskError, QStringLiteral("The file %1 cannot be created.").arg(Quoted(shownAs)));
+        Raise(errno == ENOSPC ? DiskFull : DiskError, QCoreApplication::translate("Engine", "The file %1 cannot be created.").arg(Quoted(shownAs)));
     ::close(fd);
     return true;
 }
@@ -90,7 +91,7 @@ void SyncToDisk(const QString& file, const QString& shownAs)
         ::close(fd);
     if (!synced)
         Raise(error == ENOSPC ? DiskFull : DiskError,
-              QStringLiteral("The file %1 could not be written to disk.").arg(Quoted(shownAs)));
+              QCoreApplication::translate("Engine", "The file %1 could not be written to disk.").arg(Quoted(shownAs)));
 }
 
 void SyncFolder(const QString& file)
@@ -112,11 +113,11 @@ FileInTheMaking::FileInTheMaking(const QFileInfo& target)
             break;
     }
     if (m_lock < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        Raise(ReadOnly, QStringLiteral("The file %1 cannot be created: its folder cannot be written to.")
+        Raise(ReadOnly, QCoreApplication::translate("Engine", "The file %1 cannot be created: its folder cannot be written to.")
                             .arg(Quoted(target.absoluteFilePath())));
     if (m_lock < 0)
         Raise(errno == ENOSPC ? DiskFull : DiskError,
-              QStringLiteral("The file %1 cannot be created.").arg(Quoted(target.absoluteFilePath())));
+              QCoreApplication::translate("Engine", "The file %1 cannot be created.").arg(Quoted(target.absoluteFilePath())));
     ::flock(m_lock, LOCK_EX);
 }
 
@@ -155,9 +156,9 @@ void RemoveStaleTemporaries(const QFileInfo& target)
 void RefuseExisting(const QFileInfo& target)
 {
     if (target.exists() || target.isSymLink())
-        Raise(DatabaseExists, QStringLiteral("The file %1 already exists.").arg(Quoted(target.absoluteFilePath())));
+        Raise(DatabaseExists, QCoreApplication::translate("Engine", "The file %1 already exists.").arg(Quoted(target.absoluteFilePath())));
     if (!target.dir().exists())
-        Raise(FileNotFound, QStringLiteral("The folder %1 does not exist.").arg(Quoted(target.absolutePath())));
+        Raise(FileNotFound, QCoreApplication::translate("Engine", "The folder %1 does not exist.").arg(Quoted(target.absolutePath())));
 }
 
 QString TemporaryName(const QFileInfo& target)
@@ -174,7 +175,7 @@ void PutInPlace(const QString& temporary, const QFileInfo& target)
         if (errno == EEXIST)
             RefuseExisting(target);
         Raise(errno == ENOSPC ? DiskFull : DiskError,
-              QStringLiteral("The file %1 cannot be created.").arg(Quoted(target.absoluteFilePath())));
+              QCoreApplication::translate("Engine", "The file %1 cannot be created.").arg(Quoted(target.absoluteFilePath())));
     }
     SyncFolder(target.absoluteFilePath());
 }

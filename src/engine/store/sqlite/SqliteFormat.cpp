@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 
+#include <QCoreApplication>
+
 namespace lumidex::engine::sqlite {
 
 const char* const CreateSchemaSql = R"sql(
@@ -159,7 +161,7 @@ TableShape ShapeOf(sqlite3* db, const QString& table, const QString& sql, const 
                                     row[5] != QLatin1String("0") ? QStringLiteral(" HIDDEN OR GENERATED") : QString()));
     }
     if (HasCheckConstraint(sql))
-        shape.lines.append(QStringLiteral("a CHECK constraint"));
+        shape.lines.append(QCoreApplication::translate("Engine", "a CHECK constraint"));
     for (const QStringList& row : Read(db,
                                        R"(SELECT "from", "table", "to", on_update, on_delete, "match")"
                                        " FROM pragma_foreign_key_list(?1)",
@@ -244,23 +246,23 @@ const TableShape* FindTable(const SchemaShape& schema, const QString& name)
 
 CheckItem TablesItem(const SchemaShape& found, bool& missing)
 {
-    CheckItem item{QStringLiteral("tables"), true, {}};
+    CheckItem item{QCoreApplication::translate("Engine", "tables"), true, {}};
     for (const auto& [name, expected] : FormatShape().tables) {
         const TableShape* table = FindTable(found, name);
         if (!table) {
             missing = true;
-            item.details.append(QStringLiteral("%1 is missing").arg(name));
+            item.details.append(QCoreApplication::translate("Engine", "%1 is missing").arg(name));
         } else if (table->columns != expected.columns) {
-            item.details.append(QStringLiteral("%1 has the columns %2, not %3")
+            item.details.append(QCoreApplication::translate("Engine", "%1 has the columns %2, not %3")
                                     .arg(name, table->columns.join(QStringLiteral(", ")), expected.columns.join(QStringLiteral(", "))));
         } else if (table->lines != expected.lines) {
             for (const QString& line : table->lines) {
                 if (!expected.lines.contains(line))
-                    item.details.append(QStringLiteral("%1 declares %2, which the format does not").arg(name, line));
+                    item.details.append(QCoreApplication::translate("Engine", "%1 declares %2, which the format does not").arg(name, line));
             }
             for (const QString& line : expected.lines) {
                 if (!table->lines.contains(line))
-                    item.details.append(QStringLiteral("%1 lacks %2").arg(name, line));
+                    item.details.append(QCoreApplication::translate("Engine", "%1 lacks %2").arg(name, line));
             }
         }
     }
@@ -272,20 +274,20 @@ CheckItem TablesItem(const SchemaShape& found, bool& missing)
 
 CheckItem OtherObjectsItem(const SchemaShape& found)
 {
-    CheckItem item{QStringLiteral("other objects"), true, {}};
+    CheckItem item{QCoreApplication::translate("Engine", "other objects"), true, {}};
     for (const QString& object : found.foreign)
-        item.details.append(QStringLiteral("%1 is not part of the format").arg(object));
+        item.details.append(QCoreApplication::translate("Engine", "%1 is not part of the format").arg(object));
     for (const QString& index : found.indexes) {
         if (!FormatShape().indexes.contains(index))
-            item.details.append(QStringLiteral("%1 is not part of the format").arg(index));
+            item.details.append(QCoreApplication::translate("Engine", "%1 is not part of the format").arg(index));
     }
     for (const QString& index : FormatShape().indexes) {
         if (!found.indexes.contains(index))
-            item.details.append(QStringLiteral("%1 is missing").arg(index));
+            item.details.append(QCoreApplication::translate("Engine", "%1 is missing").arg(index));
     }
     item.passed = item.details.isEmpty();
     if (item.passed)
-        item.details.append(QStringLiteral("none"));
+        item.details.append(QCoreApplication::translate("Engine", "none"));
     return item;
 }
 
@@ -293,7 +295,7 @@ CheckItem NumberItem(const QString& name, qint64 value, qint64 expected, const Q
 {
     if (value == expected)
         return {name, true, {shown}};
-    return {name, false, {QStringLiteral("%1, expected %2").arg(value).arg(shown)}};
+    return {name, false, {QCoreApplication::translate("Engine", "%1, expected %2").arg(value).arg(shown)}};
 }
 
 } // namespace
@@ -307,20 +309,20 @@ FormatFindings ReadFormat(sqlite3* db, const QString& file)
 
     FormatFindings findings;
     findings.items.push_back(
-        NumberItem(QStringLiteral("application id"), applicationId, ApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
+        NumberItem(QCoreApplication::translate("Engine", "application id"), applicationId, ApplicationId, QStringLiteral("0x4C554D58 (LUMX)")));
     findings.items.push_back(TablesItem(found, missingTable));
     findings.items.push_back(OtherObjectsItem(found));
-    findings.items.push_back(NumberItem(QStringLiteral("format version"), version, FormatVersion, QString::number(FormatVersion)));
+    findings.items.push_back(NumberItem(QCoreApplication::translate("Engine", "format version"), version, FormatVersion, QString::number(FormatVersion)));
 
     const QString name = Quoted(file);
     if (applicationId != ApplicationId || missingTable)
-        findings.refusal = QStringLiteral("The file %1 is not a Lumidex catalogue.").arg(name);
+        findings.refusal = QCoreApplication::translate("Engine", "The file %1 is not a Lumidex catalogue.").arg(name);
     else if (version != FormatVersion)
-        findings.refusal = QStringLiteral("The file %1 is a Lumidex catalogue of format version %2, which this program "
+        findings.refusal = QCoreApplication::translate("Engine", "The file %1 is a Lumidex catalogue of format version %2, which this program "
                                           "cannot open; it opens format version %3.")
                                .arg(name, QString::number(version), QString::number(FormatVersion));
     else if (!findings.items[1].passed || !findings.items[2].passed)
-        findings.refusal = QStringLiteral("The file %1 is not in the Lumidex catalogue format: %2.")
+        findings.refusal = QCoreApplication::translate("Engine", "The file %1 is not in the Lumidex catalogue format: %2.")
                                .arg(name, (findings.items[1].passed ? findings.items[2] : findings.items[1]).details.front());
     return findings;
 }

@@ -10,6 +10,7 @@
 #include "store/sqlite/SqliteFiles.h"
 #include "store/sqlite/SqliteFormat.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -134,7 +135,7 @@ QVariant StoredValue(const Statement& statement, int column)
 
 [[noreturn]] void RecordGone()
 {
-    Raise(RecordDeleted, QStringLiteral("The record has been deleted, perhaps by another program."));
+    Raise(RecordDeleted, QCoreApplication::translate("Engine", "The record has been deleted, perhaps by another program."));
 }
 
 bool IntegrityOk(Connection& connection)
@@ -148,7 +149,7 @@ bool IntegrityOk(Connection& connection)
 // records that are still whole, so every command that writes stops here with this one message.
 [[noreturn]] void RefuseDamaged(const QString& file)
 {
-    Raise(IntegrityFailed, QStringLiteral("The file %1 is damaged: it fails its integrity check, so nothing was "
+    Raise(IntegrityFailed, QCoreApplication::translate("Engine", "The file %1 is damaged: it fails its integrity check, so nothing was "
                                           "changed in it. 'lumidex-catalogue check' shows what is wrong; keep a copy "
                                           "of the file before anything writes to it.")
                                .arg(Quoted(file)));
@@ -471,14 +472,14 @@ public:
     {
         const QFileInfo file(m_connection->File());
         if (!file.isFile())
-            Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(m_connection->File())));
+            Raise(FileNotFound, QCoreApplication::translate("Engine", "The file %1 does not exist.").arg(Quoted(m_connection->File())));
         return file.size();
     }
 
     void Compact() override
     {
         if (m_connection->InTransaction())
-            Raise(OperationNotSupported, QStringLiteral("A catalogue cannot be compacted while it is being written to."));
+            Raise(OperationNotSupported, QCoreApplication::translate("Engine", "A catalogue cannot be compacted while it is being written to."));
         RequireSound(true);
         NoteWriteStart();
         const FileState::Entry unwritten = EntryOf(m_connection->File());
@@ -506,7 +507,7 @@ private:
         } catch (const EngineError& error) {
             if ((error.Cause() & 0xff) != SQLITE_TOOBIG)
                 throw;
-            Raise(DiskError, QStringLiteral("The record with ID %1 in the file %2 holds a value larger than %3 MB, which "
+            Raise(DiskError, QCoreApplication::translate("Engine", "The record with ID %1 in the file %2 holds a value larger than %3 MB, which "
                                             "this program does not read or write.")
                                  .arg(key)
                                  .arg(Quoted(m_connection->ShownAs()), QString::number(MaxValueBytes >> 20)),
@@ -637,20 +638,20 @@ void CheckIsSqliteFile(const QString& file)
 {
     const QFileInfo info(file);
     if (!info.exists())
-        Raise(FileNotFound, QStringLiteral("The file %1 does not exist.").arg(Quoted(file)));
+        Raise(FileNotFound, QCoreApplication::translate("Engine", "The file %1 does not exist.").arg(Quoted(file)));
     if (info.isDir())
-        Raise(NotAFile, QStringLiteral("The path %1 is a folder, not a catalogue file.").arg(Quoted(file)));
+        Raise(NotAFile, QCoreApplication::translate("Engine", "The path %1 is a folder, not a catalogue file.").arg(Quoted(file)));
     if (!info.isFile())
-        Raise(NotAFile, QStringLiteral("The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(file)));
+        Raise(NotAFile, QCoreApplication::translate("Engine", "The path %1 is not an ordinary file, so it cannot be a catalogue.").arg(Quoted(file)));
     // SQLite would take an empty file for an empty database and write a schema into it.
     if (info.size() == 0)
-        Raise(NotACatalogue, QStringLiteral("The file %1 is empty; it is not a Lumidex catalogue.").arg(Quoted(file)));
+        Raise(NotACatalogue, QCoreApplication::translate("Engine", "The file %1 is empty; it is not a Lumidex catalogue.").arg(Quoted(file)));
     QFile handle(file);
     if (!handle.open(QIODevice::ReadOnly))
-        Raise(DiskError, QStringLiteral("The file %1 cannot be opened.").arg(Quoted(file)));
+        Raise(DiskError, QCoreApplication::translate("Engine", "The file %1 cannot be opened.").arg(Quoted(file)));
     static constexpr char Magic[] = "SQLite format 3";  // 16 bytes with its terminating zero
     if (handle.read(sizeof Magic) != QByteArray(Magic, sizeof Magic))
-        Raise(NotADatabase, QStringLiteral("The file %1 is not a database.").arg(Quoted(file)));
+        Raise(NotADatabase, QCoreApplication::translate("Engine", "The file %1 is not a database.").arg(Quoted(file)));
 }
 
 void VacuumInto(Connection& source, const QString& destination)
@@ -698,7 +699,7 @@ public:
             const StoredText* text = AsStoredText(value);
             const qint64 size = text ? text->bytes.size() : value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : 0;
             if (size > MaxValueBytes) {
-                Raise(DataTypeConversion, QStringLiteral("The record with ID %1 of the source cannot be copied to a file: its "
+                Raise(DataTypeConversion, QCoreApplication::translate("Engine", "The record with ID %1 of the source cannot be copied to a file: its "
                                                          "%2 holds more than the %3 MB a catalogue file holds.")
                                               .arg(key)
                                               .arg(QString::fromLatin1(column.name), QString::number(MaxValueBytes >> 20)));
@@ -827,7 +828,7 @@ Connection& ConnectionOf(Store& store)
 {
     auto* file = dynamic_cast<SqliteStore*>(&store);
     if (!file)
-        Raise(OperationNotSupported, QStringLiteral("A catalogue file cannot be watched through a server's connection."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "A catalogue file cannot be watched through a server's connection."));
     return file->OwnConnection();
 }
 
@@ -876,7 +877,7 @@ void CompactInto(const QString& source, const QString& destination, const StoreO
     {
         const auto compacted = Connection::Open(copy.File(), options.busyTimeout);
         if (!IntegrityOk(*compacted)) {
-            Raise(IntegrityFailed, QStringLiteral("The compacted copy of %1 failed its integrity check and was "
+            Raise(IntegrityFailed, QCoreApplication::translate("Engine", "The compacted copy of %1 failed its integrity check and was "
                                                   "removed; the catalogue itself is unchanged.")
                                        .arg(Quoted(QFileInfo(source).absoluteFilePath())));
         }
