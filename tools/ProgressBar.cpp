@@ -61,13 +61,13 @@ void ProgressBar::Draw(bool force)
     const int filled = m_total > 0 ? int(BarWidth * m_done / m_total) : BarWidth;
     const double rate = elapsedMs > 0 ? m_done * 1000.0 / elapsedMs : 0.0;
     const QString left = rate > 0 ? Duration(qint64((m_total - m_done) / rate + 0.5)) : QStringLiteral("-:--");
-    const QString line = QCoreApplication::translate("Companion", "\r%1[%2%3] %4/%5  %6/s  %7 left\x1b[K")
+    const QString line = QStringLiteral("\r%1[%2%3] %4/%5  %6/s  %7\x1b[K")
                              .arg(m_label.isEmpty() ? QString() : m_label + QLatin1Char(' '),
                                   QString(filled, QLatin1Char('#')), QString(BarWidth - filled, QLatin1Char('.')))
                              .arg(m_done)
                              .arg(m_total)
                              .arg(rate, 0, 'f', 1)
-                             .arg(left);
+                             .arg(QCoreApplication::translate("Companion", "%1 left").arg(left));
     std::fputs(qPrintable(line), stderr);
     std::fflush(stderr);
 }

@@ -19,13 +19,27 @@ inline QString TranslationsFolder()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumidex/translations");
 }
 
-// A locale of "C" or "POSIX" asks for the untranslated texts, whatever LANGUAGE says, as it does
-// for every program that uses gettext; this is also how the tests keep the programs in English.
+// Whether the locale that governs messages (LC_ALL, else LC_MESSAGES, else LANG, as POSIX has it)
+// is C or POSIX, which ask for the untranslated texts whatever LANGUAGE says, as for every program
+// that uses gettext. Qt's own QLocale::system() lets LANGUAGE win even then; this is also how the
+// tests keep the programs in English (LC_ALL=C.UTF-8).
+inline bool MessagesUntranslated()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty())
+            continue;
+        const QString name = value.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        return name == QLatin1String("C") || name == QLatin1String("POSIX");
+    }
+    return true;
+}
+
 inline void InstallTranslations(QCoreApplication& application, const QString& folder = TranslationsFolder())
 {
-    const QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
+    if (MessagesUntranslated())
         return;
+    const QLocale locale = QLocale::system();
     auto* const qt = new QTranslator(&application);
     if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
