@@ -6,6 +6,7 @@
 #include "Translations.h"
 #include "frmDataBase.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -63,16 +64,16 @@ QStringList ProgramArguments(int argc, char* argv[], int namesFrom)
 StartRequest ReadCommandLine(int argc, char* argv[], int namesFrom)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Korvane Lumidex Thumbnail Viewer: browse a catalogue of picture "
+    parser.setApplicationDescription(QCoreApplication::translate("Program", "Korvane Lumidex Thumbnail Viewer: browse a catalogue of picture "
                                                     "thumbnails and store new ones."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QCoreApplication::translate("Program", "Show this help and exit."));
     parser.addOption(help);
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+                                     QCoreApplication::translate("Program", "Show the version and exit."));
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("catalogue"),
-                                 QStringLiteral("The catalogue to open at start, as File, Open would open it."),
-                                 QStringLiteral("[CATALOGUE]"));
+    parser.addPositionalArgument(QCoreApplication::translate("Program", "catalogue"),
+                                 QCoreApplication::translate("Program", "The catalogue to open at start, as File, Open would open it."),
+                                 QCoreApplication::translate("Program", "[CATALOGUE]"));
     const auto usageError = [&parser](const QString& message) {
         Print(stderr, QStringLiteral("lumidex: %1\n\n").arg(message) + parser.helpText().trimmed() + u'\n');
         return StartRequest{std::nullopt, ExitUsage};
@@ -89,11 +90,11 @@ StartRequest ReadCommandLine(int argc, char* argv[], int namesFrom)
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return usageError(QStringLiteral("one catalogue at most, %1 given").arg(positional.size()));
+        return usageError(QCoreApplication::translate("Program", "one catalogue at most, %1 given").arg(positional.size()));
     if (positional.isEmpty())
         return {};
     if (positional.front().isEmpty())
-        return usageError(QStringLiteral("the catalogue's name is empty"));
+        return usageError(QCoreApplication::translate("Program", "the catalogue's name is empty"));
     return {RawArgument(argc, argv, positional.front()), std::nullopt};
 }
 

@@ -4,6 +4,7 @@
 
 #include "Prompts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace lumidex {
@@ -17,7 +18,7 @@ bool CommonDialog::ShowOpen()
     std::optional<QString> answer = m_prompts.ShowOpen(m_parent, Filter, initial);
     if (!answer) {
         if (CancelError)
-            throw Error(cdlCancel, QStringLiteral("Cancel was selected."));
+            throw Error(cdlCancel, QCoreApplication::translate("lumidex::frmDataBase", "Cancel was selected."));
         return false;
     }
     FileName = std::move(*answer);

@@ -120,7 +120,7 @@ template <typename Handler> void frmDataBase::Guarded(Handler&& handler)
     } catch (const std::exception& e) {
         description = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        description = QStringLiteral("An unexpected failure ended the command.");
+        description = tr("An unexpected failure ended the command.");
     }
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

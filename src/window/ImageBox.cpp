@@ -43,7 +43,7 @@ bool ImageBox::LoadFile(const QString& path, qint16 /*options*/)
     } catch (const ImageError& error) {
         m_errorText = error.Description();
     } catch (const std::bad_alloc&) {
-        m_errorText = QStringLiteral("The picture '%1' cannot be loaded: there is not enough memory.").arg(path);
+        m_errorText = tr("The picture '%1' cannot be loaded: there is not enough memory.").arg(path);
     }
     return false;
 }
@@ -61,7 +61,7 @@ int ImageBox::PixelHeight() const
 void ImageBox::ResizeImage(qint16 width, qint16 height, bool keepAspect, bool /*reserved*/, qint32 /*options*/)
 {
     if (!m_source)
-        throw ImageError(ImageErrorNumber::NoPicture, QStringLiteral("There is no picture to scale: no picture file is loaded."));
+        throw ImageError(ImageErrorNumber::NoPicture, tr("There is no picture to scale: no picture file is loaded."));
     m_picture = m_source->ScaledWithin(QSize(width, height), keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
     update();
     emit PictureChanged();
@@ -81,7 +81,7 @@ void ImageBox::LoadBytes(const QByteArray& bytes, qint16 /*options*/)
 QByteArray ImageBox::SaveBytes(qint32 /*format*/) const
 {
     if (m_picture.isNull())
-        throw ImageError(ImageErrorNumber::NoPicture, QStringLiteral("There is no picture to store."));
+        throw ImageError(ImageErrorNumber::NoPicture, tr("There is no picture to store."));
     return EncodeThumbnail(m_picture);
 }
 

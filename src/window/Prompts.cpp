@@ -1,6 +1,7 @@
 // The Qt side of the prompt seam: the file-open dialog, the text prompt and OK-only message boxes.
 #include "Prompts.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -56,7 +57,7 @@ QStringList QtNameFilters(const QString& filter)
 std::optional<QString> QtPrompts::ShowOpen(QWidget* parent, const QString& filter, const QString& initialFile)
 {
     // The patterns are shown in the description already; the case-free sets stay out of sight.
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), initialFile,
+    const QString path = QFileDialog::getOpenFileName(parent, QCoreApplication::translate("lumidex::frmDataBase", "Open"), initialFile,
                                                       QtNameFilters(filter).join(QStringLiteral(";;")), nullptr,
                                                       QFileDialog::HideNameFilterDetails);
     if (path.isEmpty())
@@ -66,7 +67,7 @@ std::optional<QString> QtPrompts::ShowOpen(QWidget* parent, const QString& filte
 
 std::optional<QString> QtPrompts::ShowSave(QWidget* parent, const QString& filter, const QString& initialFile)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("New Catalogue"), initialFile,
+    const QString path = QFileDialog::getSaveFileName(parent, QCoreApplication::translate("lumidex::frmDataBase", "New Catalogue"), initialFile,
                                                       QtNameFilters(filter).join(QStringLiteral(";;")), nullptr,
                                                       QFileDialog::HideNameFilterDetails);
     if (path.isEmpty())
@@ -76,7 +77,7 @@ std::optional<QString> QtPrompts::ShowSave(QWidget* parent, const QString& filte
 
 std::optional<QString> QtPrompts::ShowFolder(QWidget* parent, const QString& initialFolder)
 {
-    const QString path = QFileDialog::getExistingDirectory(parent, QStringLiteral("Add Folder"), initialFolder);
+    const QString path = QFileDialog::getExistingDirectory(parent, QCoreApplication::translate("lumidex::frmDataBase", "Add Folder"), initialFolder);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -5,6 +5,8 @@
 #include "DBEngine.h"
 #include "EngineError.h"
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 QString RecordCounterText(qint32 currentRecord, qint32 totalRecords)
@@ -33,7 +35,7 @@ QString GroupedDigits(qint64 value, const QLocale& locale)
 
 QString DatabaseSizeMessage(qint64 lengthInBytes, const QLocale& locale)
 {
-    QString message = QStringLiteral("Database Size: \r\n");
+    QString message = QCoreApplication::translate("lumidex::frmDataBase", "Database Size: \r\n");
     if (lengthInBytes != 0)
         message += GroupedDigits(lengthInBytes, locale);
     return message;

@@ -66,7 +66,7 @@ template <typename W> W* Place(W* widget, const char* name, Twips geometry)
 
 QPushButton* Button(QWidget* container, const char* name, const char* caption, Twips geometry, bool enabled)
 {
-    auto* button = Place(new QPushButton(QString::fromLatin1(caption), container), name, geometry);
+    auto* button = Place(new QPushButton(frmDataBase::tr(caption), container), name, geometry);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setEnabled(enabled);
@@ -75,7 +75,7 @@ QPushButton* Button(QWidget* container, const char* name, const char* caption, T
 
 QLabel* Label(QWidget* container, const char* name, const char* caption, Qt::Alignment alignment, Twips geometry)
 {
-    auto* label = Place(new QLabel(QString::fromLatin1(caption), container), name, geometry);
+    auto* label = Place(new QLabel(frmDataBase::tr(caption), container), name, geometry);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -83,7 +83,7 @@ QLabel* Label(QWidget* container, const char* name, const char* caption, Qt::Ali
 
 QGroupBox* Frame(QWidget* container, const char* name, const char* caption, Twips geometry)
 {
-    return Place(new QGroupBox(QString::fromLatin1(caption), container), name, geometry);
+    return Place(new QGroupBox(frmDataBase::tr(caption), container), name, geometry);
 }
 
 QLineEdit* TextBox(QWidget* container, const char* name, Twips geometry)
@@ -185,7 +185,7 @@ void UseClassicStyle(QWidget& window)
 void frmDataBase::LayOut()
 {
     setObjectName(QStringLiteral("frmDataBase"));
-    setWindowTitle(QString::fromLatin1(WindowCaption));
+    setWindowTitle(tr(WindowCaption));
     InitWindowResources();
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/lumidex-32.png"), QSize(32, 32));
@@ -223,7 +223,7 @@ void frmDataBase::CreateControls()
     ImageBox1 = Place(new ImageBox(client), "ImageBox1", {5040, 0, 3075, 3075});
     ImageBox1->setFocusPolicy(Qt::StrongFocus);
 
-    fraStoreToDatabase = Frame(client, "fraStoreToDatabase", "Store Image:", {120, 2160, 4575, 735});
+    fraStoreToDatabase = Frame(client, "fraStoreToDatabase", QT_TR_NOOP("Store Image:"), {120, 2160, 4575, 735});
     lstThumbnailStoreSize = Place(new QComboBox(fraStoreToDatabase), "lstThumbnailStoreSize", {1800, 300, 1215, 315});
     lstThumbnailStoreSize->setEditable(true);
     lstThumbnailStoreSize->setInsertPolicy(QComboBox::NoInsert);
@@ -231,23 +231,23 @@ void frmDataBase::CreateControls()
     for (int size = 60; size <= 200; size += 10)
         lstThumbnailStoreSize->addItem(QString::number(size), 0);
     lstThumbnailStoreSize->setCurrentText(QStringLiteral("100"));
-    cmdSeletImage = Button(fraStoreToDatabase, "cmdSeletImage", "&Select Image", {240, 300, 1215, 255}, false);
-    cmdStore = Button(fraStoreToDatabase, "cmdStore", "&Store", {3480, 300, 975, 255}, false);
+    cmdSeletImage = Button(fraStoreToDatabase, "cmdSeletImage", QT_TR_NOOP("&Select Image"), {240, 300, 1215, 255}, false);
+    cmdStore = Button(fraStoreToDatabase, "cmdStore", QT_TR_NOOP("&Store"), {3480, 300, 975, 255}, false);
 
-    fraSelection = Frame(client, "fraSelection", "Record Selection:", {120, 120, 4575, 1725});
-    cmdDeleteAll = Button(fraSelection, "cmdDeleteAll", "&Delete All", {2360, 1335, 2100, 255}, false);
-    cmdMoveLast = Button(fraSelection, "cmdMoveLast", "&Last", {3485, 1080, 975, 255}, false);
-    cmdCompactDatabase = Button(fraSelection, "cmdCompactDatabase", "&Compact Database", {1805, 120, 2655, 315}, false);
-    cmdMoveFirst = Button(fraSelection, "cmdMoveFirst", "&First", {120, 1080, 975, 255}, false);
-    cmdMovePrevious = Button(fraSelection, "cmdMovePrevious", "&Previous", {1240, 1080, 975, 255}, false);
-    cmdMoveNext = Button(fraSelection, "cmdMoveNext", "&Next", {2360, 1080, 975, 255}, false);
-    cmdDelete = Button(fraSelection, "cmdDelete", "&Delete", {1240, 1335, 975, 255}, false);
+    fraSelection = Frame(client, "fraSelection", QT_TR_NOOP("Record Selection:"), {120, 120, 4575, 1725});
+    cmdDeleteAll = Button(fraSelection, "cmdDeleteAll", QT_TR_NOOP("&Delete All"), {2360, 1335, 2100, 255}, false);
+    cmdMoveLast = Button(fraSelection, "cmdMoveLast", QT_TR_NOOP("&Last"), {3485, 1080, 975, 255}, false);
+    cmdCompactDatabase = Button(fraSelection, "cmdCompactDatabase", QT_TR_NOOP("&Compact Database"), {1805, 120, 2655, 315}, false);
+    cmdMoveFirst = Button(fraSelection, "cmdMoveFirst", QT_TR_NOOP("&First"), {120, 1080, 975, 255}, false);
+    cmdMovePrevious = Button(fraSelection, "cmdMovePrevious", QT_TR_NOOP("&Previous"), {1240, 1080, 975, 255}, false);
+    cmdMoveNext = Button(fraSelection, "cmdMoveNext", QT_TR_NOOP("&Next"), {2360, 1080, 975, 255}, false);
+    cmdDelete = Button(fraSelection, "cmdDelete", QT_TR_NOOP("&Delete"), {1240, 1335, 975, 255}, false);
     lblMessage = Label(fraSelection, "lblMessage", "", Centred, {1805, 480, 2655, 495});
     lblCurrentTotalRecords = Label(fraSelection, "lblCurrentTotalRecords", "", Centred, {120, 480, 1575, 255});
-    lblRecordsCount = Label(fraSelection, "lblRecordsCount", "Current/Total records", Centred, {120, 240, 1545, 195});
+    lblRecordsCount = Label(fraSelection, "lblRecordsCount", QT_TR_NOOP("Current/Total records"), Centred, {120, 240, 1545, 195});
 
-    fraThumbnailInformation = Frame(client, "fraThumbnailInformation", "Thumbnail Information:", {120, 4800, 8055, 2415});
-    cmdExit = Button(fraThumbnailInformation, "cmdExit", "&Exit", {6600, 1830, 1215, 495}, true);
+    fraThumbnailInformation = Frame(client, "fraThumbnailInformation", QT_TR_NOOP("Thumbnail Information:"), {120, 4800, 8055, 2415});
+    cmdExit = Button(fraThumbnailInformation, "cmdExit", QT_TR_NOOP("&Exit"), {6600, 1830, 1215, 495}, true);
     txtThumbnailDate = TextBox(fraThumbnailInformation, "txtThumbnailDate", {4080, 2040, 1200, 285});
     txtThumbnailSize = TextBox(fraThumbnailInformation, "txtThumbnailSize", {1560, 2040, 1200, 285});
     txtImageDate = TextBox(fraThumbnailInformation, "txtImageDate", {1560, 1680, 3720, 285});
@@ -256,20 +256,20 @@ void frmDataBase::CreateControls()
     // Three lines high: a long path wraps instead of scrolling out of sight.
     txtImageName = Place(new QPlainTextEdit(fraThumbnailInformation), "txtImageName", {1575, 360, 6240, 855});
     txtImageName->setTabChangesFocus(true);
-    lblImageWidth = Label(fraThumbnailInformation, "lblImageWidth", "Image Width:", RightAligned, {2760, 1320, 1215, 195});
-    lblThumbnailDate = Label(fraThumbnailInformation, "lblThumbnailDate", "Thumbnail Date:", RightAligned, {2760, 2040, 1215, 255});
-    lblImageDate = Label(fraThumbnailInformation, "lblImageDate", "Image Date:", RightAligned, {240, 1680, 1215, 255});
-    lblThumbnailSize = Label(fraThumbnailInformation, "lblThumbnailSize", "Thumbnail Size:", RightAligned, {240, 2040, 1215, 255});
-    lblImageHeight = Label(fraThumbnailInformation, "lblImageHeight", "Image Height:", RightAligned, {240, 1320, 1215, 195});
-    lblImageName = Label(fraThumbnailInformation, "lblImageName", "Image Name:", RightAligned, {240, 360, 1215, 255});
+    lblImageWidth = Label(fraThumbnailInformation, "lblImageWidth", QT_TR_NOOP("Image Width:"), RightAligned, {2760, 1320, 1215, 195});
+    lblThumbnailDate = Label(fraThumbnailInformation, "lblThumbnailDate", QT_TR_NOOP("Thumbnail Date:"), RightAligned, {2760, 2040, 1215, 255});
+    lblImageDate = Label(fraThumbnailInformation, "lblImageDate", QT_TR_NOOP("Image Date:"), RightAligned, {240, 1680, 1215, 255});
+    lblThumbnailSize = Label(fraThumbnailInformation, "lblThumbnailSize", QT_TR_NOOP("Thumbnail Size:"), RightAligned, {240, 2040, 1215, 255});
+    lblImageHeight = Label(fraThumbnailInformation, "lblImageHeight", QT_TR_NOOP("Image Height:"), RightAligned, {240, 1320, 1215, 195});
+    lblImageName = Label(fraThumbnailInformation, "lblImageName", QT_TR_NOOP("Image Name:"), RightAligned, {240, 360, 1215, 255});
 
     fraSelections = Frame(client, "fraSelections", "", {120, 3120, 8055, 1575});
-    fraThumbnailSize = Frame(fraSelections, "fraThumbnailSize", "Thumbnail Size:", {120, 120, 1455, 1335});
-    cmdSizeFilter = Button(fraThumbnailSize, "cmdSizeFilter", "&Change Size", {120, 960, 1215, 255}, false);
+    fraThumbnailSize = Frame(fraSelections, "fraThumbnailSize", QT_TR_NOOP("Thumbnail Size:"), {120, 120, 1455, 1335});
+    cmdSizeFilter = Button(fraThumbnailSize, "cmdSizeFilter", QT_TR_NOOP("&Change Size"), {120, 960, 1215, 255}, false);
     lstThumbnailSize = ListBox(fraThumbnailSize, "lstThumbnailSize", {120, 240, 1215, 645});
-    Frame1 = Frame(fraSelections, "Frame1", "Image Name:", {1680, 120, 6255, 1335});
+    Frame1 = Frame(fraSelections, "Frame1", QT_TR_NOOP("Image Name:"), {1680, 120, 6255, 1335});
     lstImageName = ListBox(Frame1, "lstImageName", {120, 240, 6015, 645});
-    cmdSelectImage = Button(Frame1, "cmdSelectImage", "&Select Image", {120, 960, 1215, 255}, false);
+    cmdSelectImage = Button(Frame1, "cmdSelectImage", QT_TR_NOOP("&Select Image"), {120, 960, 1215, 255}, false);
 
     // Keyboard order of the controls that take the focus; labels and frames hold no place here.
     const std::initializer_list<QWidget*> tabOrder{
@@ -302,15 +302,15 @@ void frmDataBase::DescribeControls()
     lstThumbnailSize->setAccessibleName(fraThumbnailSize->title());
     lstImageName->setAccessibleName(Frame1->title());
     // The size box says what it is for, its text being its value; its frame labels it.
-    lstThumbnailStoreSize->setAccessibleName(QStringLiteral("Thumbnail size to store"));
+    lstThumbnailStoreSize->setAccessibleName(tr("Thumbnail size to store"));
     lblCurrentTotalRecords->setAccessibleDescription(lblRecordsCount->text());
-    lblMessage->setAccessibleDescription(QStringLiteral("Database size"));
+    lblMessage->setAccessibleDescription(tr("Database size"));
     // Two buttons share the caption "Select Image"; their descriptions tell them apart.
-    cmdSeletImage->setAccessibleDescription(QStringLiteral("Choose the picture to store"));
-    cmdSelectImage->setAccessibleDescription(QStringLiteral("Show only the records of the chosen image name"));
+    cmdSeletImage->setAccessibleDescription(tr("Choose the picture to store"));
+    cmdSelectImage->setAccessibleDescription(tr("Show only the records of the chosen image name"));
 
     QAccessible::installFactory(PictureAccessible);
-    ImageBox1->setAccessibleName(QStringLiteral("Picture"));
+    ImageBox1->setAccessibleName(tr("Picture"));
     // The record's name is written after its picture, so both changes describe the picture anew.
     connect(ImageBox1, &ImageBox::PictureChanged, this, &frmDataBase::DescribePicture);
     connect(txtImageName, &QPlainTextEdit::textChanged, this, &frmDataBase::DescribePicture);
@@ -322,44 +322,44 @@ void frmDataBase::DescribeControls()
 void frmDataBase::DescribePicture()
 {
     const QImage shown = ImageBox1->DisplayedPicture();
-    QString description = QStringLiteral("no picture");
+    QString description = tr("no picture");
     if (ImageBox1->Source())
-        description = QStringLiteral("%1, %2 x %3 pixels")
+        description = tr("%1, %2 x %3 pixels")
                           .arg(ImageBox1->Source()->Path(), QString::number(ImageBox1->PixelWidth()),
                                QString::number(ImageBox1->PixelHeight()));
     else if (!shown.isNull())
-        description = QStringLiteral("%1, %2 x %3 pixels")
+        description = tr("%1, %2 x %3 pixels")
                           .arg(txtImageName->toPlainText(), QString::number(shown.width()), QString::number(shown.height()));
     ImageBox1->setAccessibleDescription(description);
 }
 
 void frmDataBase::CreateMenu()
 {
-    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* mnuFile = menuBar()->addMenu(tr("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileOpen = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuFileOpen = mnuFile->addAction(tr("&Open"));
     mnuFileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
     mnuFileOpen->setShortcut(QKeySequence(OpenKey));
-    mnuFileOpenServer = mnuFile->addAction(QStringLiteral("Open &Server Catalogue..."));
+    mnuFileOpenServer = mnuFile->addAction(tr("Open &Server Catalogue..."));
     mnuFileOpenServer->setObjectName(QStringLiteral("mnuFileOpenServer"));
-    mnuFileRefresh = mnuFile->addAction(QStringLiteral("&Refresh"));
+    mnuFileRefresh = mnuFile->addAction(tr("&Refresh"));
     mnuFileRefresh->setObjectName(QStringLiteral("mnuFileRefresh"));
     mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     CreateFileExtras(mnuFile);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
-    mnuFileExie = mnuFile->addAction(QStringLiteral("&Exit"));
+    mnuFileExie = mnuFile->addAction(tr("&Exit"));
     mnuFileExie->setObjectName(QStringLiteral("mnuFileExie"));
     // Ctrl+Q, the desktop's quit key, too; the menu shows the first.
     mnuFileExie->setShortcuts({QKeySequence(ExitKey), QKeySequence(QuitKey)});
     CreateEditMenu();
-    QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* mnuView = menuBar()->addMenu(tr("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuView->menuAction()->setObjectName(QStringLiteral("mnuView"));
-    mnuViewGrid = mnuView->addAction(QStringLiteral("Thumbnail &Grid"));
+    mnuViewGrid = mnuView->addAction(tr("Thumbnail &Grid"));
     mnuViewGrid->setObjectName(QStringLiteral("mnuViewGrid"));
     mnuViewGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    mnuAbout = menuBar()->addAction(QStringLiteral("About"));
+    mnuAbout = menuBar()->addAction(tr("About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 }
 

@@ -38,9 +38,9 @@ class GridWindow;
 class LiveChanges;
 class SelectionListModel;
 
-inline constexpr auto ProgramTitle = "Korvane Thumbnail Database Viewer";
-inline constexpr auto WindowCaption = "Korvane Lumidex Thumbnail Viewer";
-inline constexpr auto CatalogueFilter = "Korvane Image Database (*.MDB)|*.Mdb";
+inline constexpr auto ProgramTitle = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Korvane Thumbnail Database Viewer");
+inline constexpr auto WindowCaption = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Korvane Lumidex Thumbnail Viewer");
+inline constexpr auto CatalogueFilter = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Korvane Image Database (*.MDB)|*.Mdb");
 
 class frmDataBase : public QMainWindow {
     Q_OBJECT
@@ -90,7 +90,7 @@ private:
     void DescribeControls();
     void DescribePicture();
     void ShowFailure(const QString& description);
-    void MsgBox(const QString& text, const QString& caption = ProgramTitle, MessageIcon icon = MessageIcon::None);
+    void MsgBox(const QString& text, const QString& caption = tr(ProgramTitle), MessageIcon icon = MessageIcon::None);
     void EnableAllCommandButtons();
     // Lets the window repaint while holding off the person's input.
     void YieldToWindowSystem();

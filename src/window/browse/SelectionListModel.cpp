@@ -4,6 +4,7 @@
 #include "LumidexError.h"
 #include "browse/TextForms.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace lumidex {
 
 namespace {
 
-constexpr auto AllEntry = "All";
+constexpr auto AllEntry = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "All");
 
 } // namespace
 
@@ -43,7 +44,7 @@ void SelectionListModel::Append(const DistinctPage& page)
         m_entries.append(StandardText(value));
     // "All" leads once there are two values; a first page of one value is the whole list.
     if (m_after == std::nullopt && m_entries.size() > 1)
-        m_entries.prepend(QString::fromLatin1(AllEntry));
+        m_entries.prepend(QCoreApplication::translate("lumidex::frmDataBase", AllEntry));
     m_after = page.after;
     if (page.last)
         m_complete = true;
@@ -125,7 +126,7 @@ bool SelectionListModel::Insert(const QString& value, const std::function<bool(c
     endInsertRows();
     if (m_entries.size() == 2) {
         beginInsertRows({}, 0, 0);
-        m_entries.prepend(QString::fromLatin1(AllEntry));
+        m_entries.prepend(QCoreApplication::translate("lumidex::frmDataBase", AllEntry));
         endInsertRows();
     }
     return true;
@@ -145,7 +146,7 @@ void SelectionListModel::Refresh(PageReader reader)
         after = page.after;
     }
     if (values.size() > 1)
-        values.prepend(QString::fromLatin1(AllEntry));
+        values.prepend(QCoreApplication::translate("lumidex::frmDataBase", AllEntry));
     Merge(values);
     m_reader = std::move(reader);
     m_after = values.isEmpty() ? std::nullopt : after;

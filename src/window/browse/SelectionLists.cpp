@@ -17,7 +17,7 @@
 namespace lumidex {
 namespace {
 
-constexpr auto AllEntry = "All";
+constexpr auto AllEntry = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "All");
 
 // The engine orders names by their UTF-8 bytes.
 bool NameBefore(const QString& left, const QString& right)
@@ -147,7 +147,7 @@ void frmDataBase::cmdSelectImage_Click()
         CloseDatabase();
     const QString name = SelectedText(*lstImageName).value_or(QString());
     const Refusal refusal =
-        OpenImagesRecordset(RecordSourceQuery(name == QLatin1String(AllEntry) ? std::nullopt : std::optional(name), std::nullopt));
+        OpenImagesRecordset(RecordSourceQuery(name == tr(AllEntry) ? std::nullopt : std::optional(name), std::nullopt));
     if (refusal) {
         MsgBox(refusal->Description());
         return;
@@ -162,7 +162,7 @@ void frmDataBase::cmdSizeFilter_Click()
         CloseDatabase();
     const std::optional<QString> entry = SelectedText(*lstThumbnailSize);
     std::optional<qint64> size;
-    if (!entry || *entry != QLatin1String(AllEntry)) {
+    if (!entry || *entry != tr(AllEntry)) {
         // The size enters the query only as a number read from the entry, never as its text.
         bool whole = false;
         size = entry.value_or(QString()).toLongLong(&whole);

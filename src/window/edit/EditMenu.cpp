@@ -67,7 +67,7 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption, QKeyCombin
 
 void frmDataBase::CreateEditMenu()
 {
-    QMenu* mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QMenu* mnuEdit = menuBar()->addMenu(tr("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuEdit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
     mnuEditUndo = MenuItem(mnuEdit, "mnuEditUndo", "&Undo Delete", UndoKey);

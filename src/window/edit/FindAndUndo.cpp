@@ -58,9 +58,9 @@ void frmDataBase::mnuEditUndo_Click()
         ShowPositionReached();
     if (outcome.renumbered > 0) {
         MsgBox(outcome.renumbered == 1
-                   ? QStringLiteral("1 record put back has a new ID at the end: another program had used its ID "
+                   ? tr("1 record put back has a new ID at the end: another program had used its ID "
                                     "meanwhile.")
-                   : QStringLiteral("%1 records put back have new IDs at the end: another program had used their "
+                   : tr("%1 records put back have new IDs at the end: another program had used their "
                                     "IDs meanwhile.")
                          .arg(outcome.renumbered));
     }
@@ -96,7 +96,7 @@ void frmDataBase::FindNextName()
         found = !rsImages->NoMatch();
     }
     if (!found) {
-        MsgBox(QStringLiteral("No picture name on show contains \"%1\".").arg(m_findText), QString::fromLatin1(FindTitle),
+        MsgBox(tr("No picture name on show contains \"%1\".").arg(m_findText), QString::fromLatin1(FindTitle),
                MessageIcon::Information);
         return;
     }

@@ -98,7 +98,7 @@ void frmDataBase::OpenPictureOfGridTile(int row)
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
-        MsgBox(QStringLiteral("The picture file %1 no longer exists.").arg(path));
+        MsgBox(tr("The picture file %1 no longer exists.").arg(path));
         return;
     }
     m_prompts.OpenWithDesktop(path);

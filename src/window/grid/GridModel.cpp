@@ -128,7 +128,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!tile || !tile->loaded.present)
         return {};
     const LoadedTile& loaded = tile->loaded;
-    const QString pixels = QStringLiteral("%1 x %2 pixels").arg(SizeText(loaded.width), SizeText(loaded.height));
+    const QString pixels = tr("%1 x %2 pixels").arg(SizeText(loaded.width), SizeText(loaded.height));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -138,7 +138,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         // as written rather than as markup.
         return QStringLiteral("<qt>%1<br>%2</qt>").arg(loaded.imageName.toHtmlEscaped(), pixels);
     case Qt::AccessibleDescriptionRole:
-        return QStringLiteral("size %1, %2, %3").arg(SizeText(loaded.sizeClass), pixels, loaded.imageName);
+        return tr("size %1, %2, %3").arg(SizeText(loaded.sizeClass), pixels, loaded.imageName);
     case ImageRole:
         return loaded.image;
     case SizeClassRole:

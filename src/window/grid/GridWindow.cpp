@@ -34,7 +34,7 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("lstThumbnailGrid"));
-    m_view->setAccessibleName(QStringLiteral("Thumbnails"));
+    m_view->setAccessibleName(tr("Thumbnails"));
     m_view->setViewMode(QListView::IconMode);
     m_view->setMovement(QListView::Static);
     m_view->setResizeMode(QListView::Adjust);
@@ -47,9 +47,9 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_zoom = new QSlider(Qt::Horizontal, this);
     m_zoom->setObjectName(QStringLiteral("sldTileSize"));
-    m_zoom->setAccessibleName(QStringLiteral("Tile size"));
+    m_zoom->setAccessibleName(tr("Tile size"));
     m_zoom->setRange(SmallestTile, LargestTile);
-    auto* zoomLabel = new QLabel(QStringLiteral("&Tile size:"), this);
+    auto* zoomLabel = new QLabel(tr("&Tile size:"), this);
     zoomLabel->setBuddy(m_zoom);
 
     auto* bar = new QHBoxLayout;
@@ -96,14 +96,14 @@ int GridWindow::LongestSide() const
 
 void GridWindow::ShowChangesElsewhere(qint64 added, qint64 deleted)
 {
-    m_elsewhere->setText(QStringLiteral("%1 records added, %2 deleted elsewhere: F5 to show").arg(added).arg(deleted));
+    m_elsewhere->setText(tr("%1 records added, %2 deleted elsewhere: F5 to show").arg(added).arg(deleted));
     m_elsewhere->setVisible(added != 0 || deleted != 0);
 }
 
 void GridWindow::ShowSource(GridModel::Source source, const QString& catalogue)
 {
-    setWindowTitle(catalogue.isEmpty() ? QStringLiteral("Thumbnail Grid")
-                                       : QStringLiteral("Thumbnail Grid - %1").arg(catalogue));
+    setWindowTitle(catalogue.isEmpty() ? tr("Thumbnail Grid")
+                                       : tr("Thumbnail Grid - %1").arg(catalogue));
     m_source = source;
     m_elsewhere->hide();
     const bool selecting = std::exchange(m_selecting, true);

@@ -59,7 +59,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawRect(square.adjusted(0, 0, -1, -1));
         if (state == GridModel::TileState::NoPicture) {
             painter->setPen(text);
-            painter->drawText(square, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("no picture"));
+            painter->drawText(square, Qt::AlignCenter | Qt::TextSingleLine, tr("no picture"));
         }
     }
     painter->setPen(text);

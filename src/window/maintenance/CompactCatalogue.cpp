@@ -45,10 +45,10 @@ void RemoveOldCopy(const QString& catalogue)
 void frmDataBase::cmdCompactDatabase_Click()
 {
     const WaitCursor hourglass;
-    lblMessage->setText(QStringLiteral("Compacting Thumbnail Database\r\nthis may take several minutes."));
+    lblMessage->setText(tr("Compacting Thumbnail Database\r\nthis may take several minutes."));
     YieldToWindowSystem();
     const bool compacted = CompactDatabase();
-    lblMessage->setText(compacted ? QStringLiteral("Compact Complete") : QStringLiteral("Compact Failed"));
+    lblMessage->setText(compacted ? tr("Compact Complete") : tr("Compact Failed"));
     try {
         lblMessage->setText(DatabaseSizeText());
     } catch (const Error&) {
@@ -89,7 +89,7 @@ bool frmDataBase::CompactDatabase()
         catalogue.Compact();
         LogStep(timer, "check and compact in place");
     } catch (const Error& error) {
-        MsgBox(QStringLiteral("The catalogue was not compacted; it is as it was.\n\n%1").arg(error.Description()));
+        MsgBox(tr("The catalogue was not compacted; it is as it was.\n\n%1").arg(error.Description()));
         return false;
     }
     YieldToWindowSystem();

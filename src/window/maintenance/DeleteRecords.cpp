@@ -27,12 +27,12 @@ void frmDataBase::cmdDelete_Click()
         if (error.Number() == EngineErrorNumber::CommitUnknown) {
             // The server went away as it committed: the catalogue, opened again, shows whether
             // the record is gone.
-            MsgBox(QStringLiteral("The record may have been deleted.\n\n%1").arg(error.Description()));
+            MsgBox(tr("The record may have been deleted.\n\n%1").arg(error.Description()));
             RecoverAfterFailure(true);
             return;
         }
         // The delete is its own transaction: the record and the window are as they were.
-        MsgBox(QStringLiteral("The record was not deleted.\n\n%1").arg(error.Description()));
+        MsgBox(tr("The record was not deleted.\n\n%1").arg(error.Description()));
         return;
     }
     KeepForUndo(std::move(kept));
@@ -69,8 +69,8 @@ void frmDataBase::cmdDeleteAll_Click()
         m_deleteAllDeleted = true;
     } catch (const Error& error) {
         MsgBox((error.Number() == EngineErrorNumber::CommitUnknown
-                    ? QStringLiteral("Delete All may have deleted the records.\n\n%1")
-                    : QStringLiteral("Delete All failed, and nothing was deleted.\n\n%1"))
+                    ? tr("Delete All may have deleted the records.\n\n%1")
+                    : tr("Delete All failed, and nothing was deleted.\n\n%1"))
                    .arg(error.Description()));
         // Once deletes began, the record source lost keys the rollback took back: show what the
         // catalogue holds. Quietly: the message above gave the one cause, which a failed

@@ -42,7 +42,7 @@ void frmDataBase::mnuFileOpen_Click()
         }
         return;
     }
-    cdlOpenFile.Filter = QString::fromLatin1(CatalogueFilter);
+    cdlOpenFile.Filter = tr(CatalogueFilter);
     try {
         if (!cdlOpenFile.ShowOpen())
             return;
@@ -59,7 +59,7 @@ void frmDataBase::OpenNamedCatalogue(const QString& locator)
 {
     const QString previous = std::exchange(vDatabaseName, Locator(locator).Shown());
     const QString previousLocator = std::exchange(m_catalogueLocator, locator);
-    setWindowTitle(QString::fromLatin1(WindowCaption));
+    setWindowTitle(tr(WindowCaption));
     const OpenOutcome outcome = OpenCatalogue();
     if (!outcome.WasRefused())
         return;
@@ -82,7 +82,7 @@ void frmDataBase::OpenCommandLineCatalogue(const QByteArray& argument)
     // might be another catalogue.
     const QString locator = QFile::decodeName(argument);
     if (QFile::encodeName(locator) != argument) {
-        ShowFailure(QStringLiteral("The catalogue's name is not valid text in this system's encoding, so it cannot be "
+        ShowFailure(tr("The catalogue's name is not valid text in this system's encoding, so it cannot be "
                                    "opened:\r\n\r\n") + Locator(locator).Shown());
         return;
     }
@@ -184,7 +184,7 @@ OpenOutcome frmDataBase::TryOpenSteps(const std::shared_ptr<Database>& lists)
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        failure = QStringLiteral("An unexpected failure ended the opening.");
+        failure = tr("An unexpected failure ended the opening.");
     }
     return OpenOutcome::Refused(RefusalNamingCatalogue(failure, vDatabaseName));
 }
@@ -256,7 +256,7 @@ void frmDataBase::Form_Unload()
 
 void frmDataBase::mnuAbout_Click()
 {
-    MsgBox(QStringLiteral("Korvane Lumidex Thumbnail Datase Viewer V1.0"), QStringLiteral("About:"),
+    MsgBox(tr("Korvane Lumidex Thumbnail Datase Viewer V1.0"), tr("About:"),
            MessageIcon::Information);
 }
 

@@ -9,22 +9,23 @@ namespace lumidex {
 
 namespace {
 
-constexpr auto ServerPromptTitle = "Open Server Catalogue";
-constexpr auto ServerPrompt = "Address of the catalogue on a PostgreSQL server:\n"
-                              "postgresql://user@host:port/database?schema=NAME";
+constexpr auto ServerPromptTitle = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Open Server Catalogue");
+constexpr auto ServerPrompt = QT_TRANSLATE_NOOP("lumidex::frmDataBase",
+    "Address of the catalogue on a PostgreSQL server:\n"
+                              "postgresql://user@host:port/database?schema=NAME");
 
 } // namespace
 
 void frmDataBase::mnuFileOpenServer_Click()
 {
     const std::optional<QString> answer =
-        m_prompts.InputBox(this, QString::fromLatin1(ServerPrompt), QString::fromLatin1(ServerPromptTitle), m_lastServerAddress);
+        m_prompts.InputBox(this, tr(ServerPrompt), tr(ServerPromptTitle), m_lastServerAddress);
     if (!answer || answer->trimmed().isEmpty())
         return;
     const Locator address(answer->trimmed());
     if (address.GetKind() != Locator::Kind::Server) {
         // Not echoed: a misspelt scheme makes an address that no reading finds a password in.
-        MsgBox(QStringLiteral("That is not the address of a catalogue on a server. An address reads "
+        MsgBox(tr("That is not the address of a catalogue on a server. An address reads "
                               "postgresql://user@host:port/database, with ?schema=NAME for a catalogue in a schema of "
                               "its own; use File, Open for a catalogue file."));
         return;

@@ -30,17 +30,17 @@ void frmDataBase::AfterMenuCommand()
 
 void frmDataBase::CreateFileExtras(QMenu* mnuFile)
 {
-    mnuFileNew = mnuFile->addAction(QStringLiteral("&New Catalogue..."));
+    mnuFileNew = mnuFile->addAction(tr("&New Catalogue..."));
     mnuFileNew->setObjectName(QStringLiteral("mnuFileNew"));
-    mnuFileAddFolder = mnuFile->addAction(QStringLiteral("&Add Folder..."));
+    mnuFileAddFolder = mnuFile->addAction(tr("&Add Folder..."));
     mnuFileAddFolder->setObjectName(QStringLiteral("mnuFileAddFolder"));
-    m_recentMenu = mnuFile->addMenu(QStringLiteral("&Recent Catalogues"));
+    m_recentMenu = mnuFile->addMenu(tr("&Recent Catalogues"));
     QMenu* recent = m_recentMenu;
     recent->setObjectName(QStringLiteral("mnuFileRecent"));
     recent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
     mnuFileRecentSep = recent->addSeparator();
     mnuFileRecentSep->setObjectName(QStringLiteral("mnuFileRecentSep"));
-    mnuFileRecentReopen = recent->addAction(QStringLiteral("Reopen the &Last Catalogue at Start"));
+    mnuFileRecentReopen = recent->addAction(tr("Reopen the &Last Catalogue at Start"));
     mnuFileRecentReopen->setObjectName(QStringLiteral("mnuFileRecentReopen"));
     mnuFileRecentReopen->setCheckable(true);
     mnuFileRecentReopen->setChecked(m_recent.ReopenAtStart());

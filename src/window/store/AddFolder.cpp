@@ -91,13 +91,13 @@ void AddPictures(std::stop_token stop, FolderAddition& state, const QString& loc
 void frmDataBase::mnuFileAddFolder_Click()
 {
     if (vDatabaseName.isEmpty()) {
-        MsgBox(QStringLiteral("Open a catalogue first: Add Folder stores into the catalogue on show."));
+        MsgBox(tr("Open a catalogue first: Add Folder stores into the catalogue on show."));
         return;
     }
     const QString sizeText = lstThumbnailStoreSize->currentText();
     const std::optional<qint16> sizeClass = SizeClassFromText(sizeText, QLocale());
     if (!sizeClass) {
-        MsgBox(QStringLiteral("The thumbnail size \"%1\" is not a whole number from -32768 to 32767.").arg(sizeText));
+        MsgBox(tr("The thumbnail size \"%1\" is not a whole number from -32768 to 32767.").arg(sizeText));
         return;
     }
     const std::optional<QString> folder = m_prompts.ShowFolder(this, m_lastAddedFolder);
@@ -108,7 +108,7 @@ void frmDataBase::mnuFileAddFolder_Click()
     FolderAddition state;
     bool cancelled = false;
     {
-        QProgressDialog progress(QStringLiteral("Adding the pictures of %1").arg(*folder), QStringLiteral("Cancel"), 0, 0, this);
+        QProgressDialog progress(tr("Adding the pictures of %1").arg(*folder), tr("Cancel"), 0, 0, this);
         progress.setObjectName(QStringLiteral("dlgAddFolder"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
@@ -124,7 +124,7 @@ void frmDataBase::mnuFileAddFolder_Click()
             QThread::msleep(10);
         }
     }
-    const QString counted = QStringLiteral("Added %1, rewritten %2, skipped %3 at size class %4.")
+    const QString counted = tr("Added %1, rewritten %2, skipped %3 at size class %4.")
                                 .arg(state.added.load())
                                 .arg(state.rewritten.load())
                                 .arg(state.skipped.load())
@@ -133,10 +133,10 @@ void frmDataBase::mnuFileAddFolder_Click()
     mnuFileOpen_Click();
     if (!state.failure.isEmpty())
         MsgBox(state.failure + QStringLiteral("\n\n") + counted
-               + QStringLiteral(" The pictures counted are stored, the rest are not."));
+               + tr(" The pictures counted are stored, the rest are not."));
     else if (cancelled)
-        MsgBox(QStringLiteral("Add Folder was cancelled. ") + counted
-               + QStringLiteral(" The pictures counted are stored, the rest are not."));
+        MsgBox(tr("Add Folder was cancelled. ") + counted
+               + tr(" The pictures counted are stored, the rest are not."));
     else
         MsgBox(counted, ProgramTitle, MessageIcon::Information);
 }

@@ -16,9 +16,10 @@ namespace {
 
 // The formats the picture control reads, then everything, for the pictures a person keeps
 // under unusual extensions.
-constexpr auto PictureFilter =
+constexpr auto PictureFilter = QT_TRANSLATE_NOOP(
+    "lumidex::frmDataBase",
     "Pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp"
-    "|All Files (*)|*";
+    "|All Files (*)|*");
 
 bool FitsInt16(int pixels) { return pixels <= std::numeric_limits<qint16>::max(); }
 
@@ -28,7 +29,7 @@ void frmDataBase::cmdSeletImage_Click()
 {
     try {
         cdlOpenFile.CancelError = true;
-        cdlOpenFile.Filter = QString::fromLatin1(PictureFilter);
+        cdlOpenFile.Filter = tr(PictureFilter);
         cdlOpenFile.ShowOpen();
         const QString path = cdlOpenFile.FileName;
 

@@ -16,6 +16,7 @@
 #include "WaitCursor.h"
 #include "browse/LiveChanges.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -51,13 +52,13 @@ ThumbnailRecord PrepareThumbnail(const PictureSource& picture, const QString& si
     const std::optional<qint16> sizeClass = SizeClassFromText(sizeText, QLocale());
     if (!sizeClass)
         throw Error(SizeNotANumber,
-                    QStringLiteral("The thumbnail size \"%1\" is not a whole number from -32768 to 32767.").arg(sizeText));
+                    QCoreApplication::translate("lumidex::frmDataBase", "The thumbnail size \"%1\" is not a whole number from -32768 to 32767.").arg(sizeText));
     return MakeThumbnailRecord(picture, *sizeClass);
 }
 
 QString NotStoredMessage(const QString& cause)
 {
-    return QStringLiteral("The thumbnail was not stored.\n\n%1").arg(cause);
+    return QCoreApplication::translate("lumidex::frmDataBase", "The thumbnail was not stored.\n\n%1").arg(cause);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ QString NotStoredMessage(const QString& cause)
 void frmDataBase::cmdStore_Click()
 {
     if (!m_chosenPicture) {
-        MsgBox(QStringLiteral("Choose a picture with Select Image before storing its thumbnail."));
+        MsgBox(tr("Choose a picture with Select Image before storing its thumbnail."));
         return;
     }
     StepTimer timer;
@@ -125,9 +126,9 @@ void frmDataBase::cmdStore_Click()
         // A server gone while it committed may have kept the record: shown afresh, as stored.
         const bool maybeStored = error.Number() == EngineErrorNumber::CommitUnknown;
         if (maybeStored)
-            MsgBox(QStringLiteral("The thumbnail may have been stored.\n\n%1").arg(error.Description()));
+            MsgBox(tr("The thumbnail may have been stored.\n\n%1").arg(error.Description()));
         else
-            MsgBox(stored ? QStringLiteral("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
+            MsgBox(stored ? tr("The thumbnail was stored, but the catalogue could not be shown again.\n\n%1")
                                 .arg(error.Description())
                           : NotStoredMessage(error.Description()));
         if (stored || maybeStored) {
@@ -153,7 +154,7 @@ void frmDataBase::RefillSelectionLists()
     }
     m_listsCurrent = filled.kind == ListOutcome::Kind::Filled;
     if (filled.kind == ListOutcome::Kind::Empty)
-        throw EngineError(EngineErrorNumber::NoCurrentRecord, QStringLiteral("There is no current record."));
+        throw EngineError(EngineErrorNumber::NoCurrentRecord, tr("There is no current record."));
     if (filled.failure)
         MsgBox(filled.failure->Description());
 }
