@@ -26,6 +26,7 @@ EXPECTED = {
     "share/metainfo/io.github.lumidex.Lumidex.metainfo.xml",
     "share/doc/lumidex/copyright",
     "share/doc/lumidex/changelog.gz",
+    "share/lumidex/translations/lumidex_de.qm",
 } | {f"share/icons/hicolor/{n}x{n}/apps/lumidex.png" for n in ICON_SIZES}
 
 failures = []
@@ -37,8 +38,12 @@ def check(condition, what):
     return condition
 
 
-def run(command, **kwargs):
+def run(command, german=False, **kwargs):
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8", MANWIDTH="80")
+    if german:
+        for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            environment.pop(name, None)
+        environment["LANG"] = "de_DE.UTF-8"
     return subprocess.run(command, capture_output=True, text=True, timeout=60, env=environment, **kwargs)
 
 
@@ -78,6 +83,10 @@ def check_programs(prefix, version):
         result = run([path, "--help"])
         check(result.returncode == 0 and "Usage:" in result.stdout,
               f"{program} --help gave {result.returncode} {result.stdout!r} {result.stderr!r}")
+        # The installed program finds its installed translation.
+        result = run([path, "--help"], german=True)
+        check(result.returncode == 0 and "Miniaturbild" in result.stdout,
+              f"{program} --help in German gave {result.returncode} {result.stdout!r} {result.stderr!r}")
 
 
 def check_desktop_entry(prefix):

@@ -24,8 +24,12 @@ def check(condition, what):
     return condition
 
 
-def run(command):
+def run(command, german=False):
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    if german:
+        for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            environment.pop(name, None)
+        environment["LANG"] = "de_DE.UTF-8"
     return subprocess.run(command, capture_output=True, text=True, timeout=240, env=environment)
 
 
@@ -59,7 +63,8 @@ def check_installed(root, version, listed):
                 "usr/share/metainfo/io.github.lumidex.Lumidex.metainfo.xml",
                 "usr/share/man/man1/lumidex.1.gz", "usr/share/man/man1/lumidex-catalogue.1.gz",
                 "usr/share/doc/lumidex/copyright", "usr/share/doc/lumidex/changelog.gz",
-                "usr/share/icons/hicolor/scalable/apps/lumidex.svg"}
+                "usr/share/icons/hicolor/scalable/apps/lumidex.svg",
+                "usr/share/lumidex/translations/lumidex_de.qm"}
     check(expected <= listed, f"the package lacks {sorted(expected - listed)}")
     check(all(f.startswith("usr/") for f in listed), f"files outside /usr: {sorted(listed)}")
     shown = run([os.path.join(root, "usr/bin/lumidex"), "--version"])
@@ -69,6 +74,9 @@ def check_installed(root, version, listed):
     check(validated.returncode == 0, f"appstreamcli validate: {validated.stdout}{validated.stderr}")
     helped = run([os.path.join(root, "usr/bin/lumidex-catalogue"), "--help"])
     check(helped.returncode == 0 and "copy" in helped.stdout, f"lumidex-catalogue --help: {helped.stdout}{helped.stderr}")
+    german = run([os.path.join(root, "usr/bin/lumidex-catalogue"), "--help"], german=True)
+    check(german.returncode == 0 and "Befehle:" in german.stdout,
+          f"lumidex-catalogue --help in German: {german.stdout}{german.stderr}")
 
 
 def main():
