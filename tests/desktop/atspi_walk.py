@@ -8,8 +8,10 @@ reads the new counter, opens the thumbnail grid with Ctrl+G, reads its tiles and
 form's counter follows), closes it with Ctrl+W, opens About and closes it, and leaves with Ctrl+X;
 then checks on disk that the thumbnail was stored.
 
-Usage: atspi_walk.py BUILD_DIR
-(It runs itself again with --inside BUILD_DIR WORK_DIR on the session it made.)
+Usage: atspi_walk.py BUILD_DIR [de]
+With "de" the program runs as on a German system (LANG=de_DE.UTF-8) and every name the walk
+reads or looks for is the German translation's.
+(It runs itself again with --inside BUILD_DIR WORK_DIR LANGUAGE on the session it made.)
 """
 import ctypes
 import ctypes.util
@@ -22,8 +24,30 @@ import sys
 import tempfile
 import time
 
-TITLE = "Korvane Lumidex Thumbnail Viewer"
 PYTHON = "/usr/bin/python3"
+
+# What the German translation shows for each text the walk reads.
+GERMAN = {
+    "Korvane Lumidex Thumbnail Viewer": "Korvane Lumidex Miniaturbild-Betrachter",
+    "Korvane Thumbnail Database Viewer": "Korvane Miniaturbild-Datenbankbetrachter",
+    "Open": "Öffnen", "About:": "Info:", "About": "Info", "File": "Datei",
+    "Thumbnail Datase Viewer V1.0": "Miniaturbild-Datenbankbetrachter V1.0",
+    "not valid text": "kein gültiger Text", "no picture": "kein Bild", "Database Size:": "Datenbankgröße:",
+    "Image Name:": "Bildname:", "Image Height:": "Bildhöhe:", "Image Width:": "Bildbreite:",
+    "Image Date:": "Bilddatum:", "Thumbnail Size:": "Miniaturbildgröße:", "Thumbnail Date:": "Miniaturbilddatum:",
+    "Store Image:": "Bild speichern:", "Thumbnail size": "Miniaturbildgröße", "Database size": "Datenbankgröße",
+    "Current/Total records": "Aktueller/Alle Datensätze", "Choose the picture to store": "Das zu speichernde Bild wählen",
+    "First": "Erster", "Previous": "Vorheriger", "Next": "Nächster", "Last": "Letzter", "Delete": "Löschen",
+    "Delete All": "Alle löschen", "Compact Database": "Datenbank komprimieren", "Select Image": "Bild wählen",
+    "Store": "Speichern", "Change Size": "Größe wählen", "Exit": "Beenden",
+    "Thumbnail size to store": "Zu speichernde Miniaturbildgröße",
+}
+language = "en"
+
+
+def T(text):
+    """`text` as the program shows it in the language of this walk."""
+    return GERMAN[text] if language == "de" else text
 
 
 # ---------------------------------------------------------------------------------------------
@@ -75,12 +99,16 @@ def outside(build_dir):
         environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"),
                            LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if language == "de":
+            for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+                environment.pop(name, None)
+            environment["LANG"] = "de_DE.UTF-8"
         # The bus starts the accessibility bus and its registry on demand, with this display.
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         children.append(bus)
         environment["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "dbus-daemon")
-        walk = subprocess.Popen([PYTHON, os.path.abspath(__file__), "--inside", build_dir, work], env=environment,
+        walk = subprocess.Popen([PYTHON, os.path.abspath(__file__), "--inside", build_dir, work, language], env=environment,
                                 start_new_session=True)
         children.append(walk)
         try:
@@ -184,7 +212,7 @@ class Walk:
         return self.fresh(accessible).queryText().getText(0, -1)
 
     def counter(self):
-        return self.fresh(self.find(self.pyatspi.ROLE_LABEL, description="Current/Total records")).name
+        return self.fresh(self.find(self.pyatspi.ROLE_LABEL, description=T("Current/Total records"))).name
 
     def field(self, name):
         return self.text_of(self.find(self.pyatspi.ROLE_TEXT, name=name))
@@ -224,7 +252,7 @@ class Walk:
     TAB, RETURN, SPACE, DOWN, RIGHT, LEFT = 0xFF09, 0xFF0D, 0x20, 0xFF54, 0xFF53, 0xFF51
 
     def answer_file_dialog(self, path):
-        dialog = self.until(lambda: self.top_level("Open"), "the file dialog")
+        dialog = self.until(lambda: self.top_level(T("Open")), "the file dialog")
         # A modal dialog takes the focus itself, once it is on the screen; keys before that are lost.
         self.until(lambda: self.has_state(dialog, self.pyatspi.STATE_ACTIVE), "the file dialog to be active")
         name_box = self.until(lambda: self.pyatspi.findDescendant(
@@ -240,12 +268,12 @@ class Walk:
                 if attempt:
                     raise AssertionError(f"the dialog's name box reads {self.text_of(name_box)!r}, not {path!r}")
         self.key(self.RETURN)
-        self.until(lambda: self.top_level("Open") is None, "the file dialog to close")
+        self.until(lambda: self.top_level(T("Open")) is None, "the file dialog to close")
         self.focus_window()
 
     def focus_window(self):
         """What a window manager does when a window appears or its dialog closes."""
-        self.until(lambda: self.x11.focus(TITLE), "the window to take the focus")
+        self.until(lambda: self.x11.focus(T("Korvane Lumidex Thumbnail Viewer")), "the window to take the focus")
         self.until(lambda: self.has_state(self.frame, self.pyatspi.STATE_ACTIVE), "the window to be active")
 
     def press(self, button):
@@ -261,28 +289,28 @@ class Walk:
                                             if a is not None and a.name == "lumidex"
                                             and a.get_process_id() == self.program.pid), None),
                               "lumidex on the accessibility bus")
-        self.frame = self.until(lambda: self.top_level(TITLE), "the window")
+        self.frame = self.until(lambda: self.top_level(T("Korvane Lumidex Thumbnail Viewer")), "the window")
         if not arguments:
             self.focus_window()
 
     def check_every_control_is_named(self):
         p = self.pyatspi
         picture = self.find(p.ROLE_IMAGE)
-        assert picture.name and picture.description == "no picture", (picture.name, picture.description)
-        for name in ("Image Name:", "Image Height:", "Image Width:", "Image Date:", "Thumbnail Size:",
-                     "Thumbnail Date:"):
+        assert picture.name and picture.description == T("no picture"), (picture.name, picture.description)
+        for name in (T("Image Name:"), T("Image Height:"), T("Image Width:"), T("Image Date:"), T("Thumbnail Size:"),
+                     T("Thumbnail Date:")):
             self.find(p.ROLE_TEXT, name=name)
-        for name in ("Thumbnail Size:", "Image Name:"):
+        for name in (T("Thumbnail Size:"), T("Image Name:")):
             self.find(p.ROLE_LIST, name=name)
         size_box = self.find(p.ROLE_COMBO_BOX)
         labels = [relation.getTarget(0).name for relation in size_box.getRelationSet()
                   if relation.getRelationType() == p.RELATION_LABELLED_BY]
-        assert "Store Image:" in labels and size_box.name == "Thumbnail size to store", (labels, size_box.name)
-        self.find(p.ROLE_LABEL, description="Database size")
+        assert T("Store Image:") in labels and size_box.name == T("Thumbnail size to store"), (labels, size_box.name)
+        self.find(p.ROLE_LABEL, description=T("Database size"))
         buttons = self.pyatspi.findAllDescendants(self.frame, lambda a: a.getRole() == p.ROLE_PUSH_BUTTON)
         assert sorted(b.name for b in buttons) == sorted([
-            "First", "Previous", "Next", "Last", "Delete", "Delete All", "Compact Database", "Select Image", "Store",
-            "Change Size", "Select Image", "Exit"]), [b.name for b in buttons]
+            T("First"), T("Previous"), T("Next"), T("Last"), T("Delete"), T("Delete All"), T("Compact Database"), T("Select Image"), T("Store"),
+            T("Change Size"), T("Select Image"), T("Exit")]), [b.name for b in buttons]
         spoken = {p.ROLE_PUSH_BUTTON, p.ROLE_TEXT, p.ROLE_LIST, p.ROLE_COMBO_BOX, p.ROLE_MENU_ITEM, p.ROLE_IMAGE}
         # The size box's edit line is spoken as part of the box, which has the name.
         unnamed = self.pyatspi.findAllDescendants(
@@ -297,10 +325,10 @@ class Walk:
 
     def expect_record_shown(self, record):
         value = {key.lower(): value for key, value in record.items()}
-        self.until(lambda: self.field("Image Name:") == value["imagename"], f"the name {value['imagename']}")
-        assert self.field("Thumbnail Size:") == str(value["thumbnailsize"]), self.field("Thumbnail Size:")
-        assert self.field("Image Width:") == str(value["imagewidth"]), self.field("Image Width:")
-        assert self.field("Image Height:") == str(value["imageheight"]), self.field("Image Height:")
+        self.until(lambda: self.field(T("Image Name:")) == value["imagename"], f"the name {value['imagename']}")
+        assert self.field(T("Thumbnail Size:")) == str(value["thumbnailsize"]), self.field(T("Thumbnail Size:"))
+        assert self.field(T("Image Width:")) == str(value["imagewidth"]), self.field(T("Image Width:"))
+        assert self.field(T("Image Height:")) == str(value["imageheight"]), self.field(T("Image Height:"))
         description = self.fresh(self.find(self.pyatspi.ROLE_IMAGE)).description
         assert description.startswith(value["imagename"]), description
 
@@ -315,10 +343,10 @@ class Walk:
         self.answer_file_dialog(self.catalogue)
         self.expect_counter("1/4")
         self.expect_record_shown(stored[0])
-        assert "Database Size:" in self.fresh(self.find(p.ROLE_LABEL, description="Database size")).name
+        assert T("Database Size:") in self.fresh(self.find(p.ROLE_LABEL, description=T("Database size"))).name
 
         # Next by its action, Last by its access key.
-        self.press(self.find(p.ROLE_PUSH_BUTTON, name="Next"))
+        self.press(self.find(p.ROLE_PUSH_BUTTON, name=T("Next")))
         self.expect_counter("2/4")
         self.expect_record_shown(stored[1])
         # Last pressed with Space disables itself under the focus, which goes to Previous, never
@@ -339,17 +367,17 @@ class Walk:
 
         # Only the thumbnails of size 100: Shift+Tab from Exit past Change Size into the size
         # list, Down until 100 is chosen, then Change Size.
-        sizes = self.find(p.ROLE_LIST, name="Thumbnail Size:")
+        sizes = self.find(p.ROLE_LIST, name=T("Thumbnail Size:"))
         entries = [self.fresh(sizes).getChildAtIndex(i).name for i in range(self.fresh(sizes).childCount)]
         assert "100" in entries and "200" in entries, entries
-        exit_button = self.find(p.ROLE_PUSH_BUTTON, name="Exit")
+        exit_button = self.find(p.ROLE_PUSH_BUTTON, name=T("Exit"))
         self.fresh(exit_button).queryComponent().grabFocus()
         self.until(lambda: self.has_state(exit_button, p.STATE_FOCUSED), "the focus on Exit")
         self.key(self.TAB, self.SHIFT)
-        self.until(lambda: self.focused_name() == ("push button", "Change Size"),
+        self.until(lambda: self.focused_name() == ("push button", T("Change Size")),
                    f"the focus on Change Size ({self.focused_name()})")
         self.key(self.TAB, self.SHIFT)
-        self.until(lambda: self.focused_name() == ("list", "Thumbnail Size:"),
+        self.until(lambda: self.focused_name() == ("list", T("Thumbnail Size:")),
                    f"the focus in the size list ({self.focused_name()})")
 
         def chosen():
@@ -363,14 +391,14 @@ class Walk:
             self.key(self.DOWN)
             self.until(lambda: chosen() != before, "Down to move in the size list")
         assert chosen() == "100", chosen()
-        change_size = self.find(p.ROLE_PUSH_BUTTON, name="Change Size")
+        change_size = self.find(p.ROLE_PUSH_BUTTON, name=T("Change Size"))
         self.until(lambda: self.has_state(change_size, p.STATE_SENSITIVE), "Change Size to be enabled")
         self.press(change_size)
         self.expect_counter("1/3")
 
         # A full store with the keyboard alone: Select Image, the picture's name typed into the
         # dialog, Tab to the size box, a size typed, Shift+Tab back to Store, Space.
-        choose = self.find(p.ROLE_PUSH_BUTTON, description="Choose the picture to store")
+        choose = self.find(p.ROLE_PUSH_BUTTON, description=T("Choose the picture to store"))
         self.fresh(choose).queryComponent().grabFocus()
         self.until(lambda: self.has_state(choose, p.STATE_FOCUSED), "the focus on Select Image")
         self.key(self.SPACE)
@@ -379,7 +407,7 @@ class Walk:
                    "the picture to describe the chosen file")
         for _ in range(4):
             self.key(self.TAB)
-        self.until(lambda: self.focused_name() == ("combo box", "Thumbnail size to store"),
+        self.until(lambda: self.focused_name() == ("combo box", T("Thumbnail size to store")),
                    f"the focus in the size box ({self.focused_name()})")
         self.key(ord("a"), self.CONTROL)
         self.type("150")
@@ -387,38 +415,38 @@ class Walk:
         self.until(lambda: self.text_of(self.fresh(size_box).getChildAtIndex(1)) == "150", "the size 150 typed")
         for _ in range(5):
             self.key(self.TAB, self.SHIFT)
-        self.until(lambda: self.focused_name() == ("push button", "Store"), f"the focus on Store ({self.focused_name()})")
+        self.until(lambda: self.focused_name() == ("push button", T("Store")), f"the focus on Store ({self.focused_name()})")
         self.key(self.SPACE)
         self.expect_counter("5/5")
-        assert self.field("Image Name:") == self.new_picture, self.field("Image Name:")
-        assert self.field("Thumbnail Size:") == "150", self.field("Thumbnail Size:")
+        assert self.field(T("Image Name:")) == self.new_picture, self.field(T("Image Name:"))
+        assert self.field(T("Thumbnail Size:")) == "150", self.field(T("Thumbnail Size:"))
 
         self.walk_the_grid(self.records())
 
         # About, whose box blocks the call that opened it: a short timeout, then Return closes it.
         self.Atspi.set_timeout(500, -1)
         try:
-            self.press(self.find(p.ROLE_MENU_ITEM, name="About"))
+            self.press(self.find(p.ROLE_MENU_ITEM, name=T("About")))
         except Exception:
             pass
         self.Atspi.set_timeout(-1, -1)
-        about = self.until(lambda: self.top_level("About:"), "the About box")
+        about = self.until(lambda: self.top_level(T("About:")), "the About box")
         self.until(lambda: self.pyatspi.findDescendant(
-            self.fresh(about), lambda a: a is not None and "Thumbnail Datase Viewer V1.0" in a.name), "the About text")
+            self.fresh(about), lambda a: a is not None and T("Thumbnail Datase Viewer V1.0") in a.name), "the About text")
         self.key(self.RETURN)
-        self.until(lambda: self.top_level("About:") is None, "the About box to close")
+        self.until(lambda: self.top_level(T("About:")) is None, "the About box to close")
         self.focus_window()
         # About has no access key, and F is also First's: Alt alone takes the keyboard to the
         # menu bar, on File; Left wraps round to About, the last.
         self.until(lambda: self.focused_name() is not None, "the focus back in the window")
         self.Atspi.generate_keyboard_event(self.x11.keycode(self.ALT), None, self.Atspi.KeySynthType.PRESSRELEASE)
-        self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name="File"), p.STATE_FOCUSED),
+        self.until(lambda: self.has_state(self.find(p.ROLE_MENU_ITEM, name=T("File")), p.STATE_FOCUSED),
                    "the keyboard on the menu bar")
         self.key(self.LEFT)
         self.key(self.RETURN)
-        self.until(lambda: self.top_level("About:"), "the About box from the keyboard")
+        self.until(lambda: self.top_level(T("About:")), "the About box from the keyboard")
         self.key(self.RETURN)
-        self.until(lambda: self.top_level("About:") is None, "the About box to close")
+        self.until(lambda: self.top_level(T("About:")) is None, "the About box to close")
         self.focus_window()
 
         # Ctrl+X ends the program.
@@ -466,15 +494,15 @@ class Walk:
         p = self.pyatspi
         shutil.copy(self.catalogue, os.path.join(self.work, "caf\ufffd.mdb"))
         self.start(os.path.join(self.work, "caf").encode() + b"\xe9.mdb")
-        box = self.until(lambda: self.top_level("Korvane Thumbnail Database Viewer"), "the message box")
+        box = self.until(lambda: self.top_level(T("Korvane Thumbnail Database Viewer")), "the message box")
         self.until(lambda: self.pyatspi.findDescendant(
-            self.fresh(box), lambda a: a is not None and "not valid text" in a.name), "the message's text")
+            self.fresh(box), lambda a: a is not None and T("not valid text") in a.name), "the message's text")
         self.key(self.RETURN)
-        self.until(lambda: self.top_level("Korvane Thumbnail Database Viewer") is None, "the message box to close")
+        self.until(lambda: self.top_level(T("Korvane Thumbnail Database Viewer")) is None, "the message box to close")
         self.focus_window()
         # An empty label is spoken by its frame's title: no count either way.
-        assert "/" not in self.counter() and self.field("Image Name:") == "", (self.counter(), self.field("Image Name:"))
-        assert not self.has_state(self.find(p.ROLE_PUSH_BUTTON, name="Next"), p.STATE_SENSITIVE)
+        assert "/" not in self.counter() and self.field(T("Image Name:")) == "", (self.counter(), self.field(T("Image Name:")))
+        assert not self.has_state(self.find(p.ROLE_PUSH_BUTTON, name=T("Next")), p.STATE_SENSITIVE)
         self.key(ord("x"), self.CONTROL)
         status = self.program.wait(timeout=15)
         assert status == 0, f"lumidex ended with {status}"
@@ -501,6 +529,8 @@ def inside(build_dir, work):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "--inside":
+    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
+        language = sys.argv[4]
         sys.exit(inside(sys.argv[2], sys.argv[3]))
+    language = sys.argv[2] if len(sys.argv) > 2 else "en"
     sys.exit(outside(os.path.abspath(sys.argv[1])))
