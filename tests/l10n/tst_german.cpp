@@ -62,37 +62,63 @@ QString ElementText(QXmlStreamReader& reader)
     return text;
 }
 
-// Each English source text of the translation whose German differs from it, as a pattern that
-// finds it with anything filled into its %1-style places; texts of placeholders and punctuation
-// only are left out, as they say nothing in either language.
-std::vector<QRegularExpression> EnglishSources(const QString& tsFile)
+struct Message {
+    QString source;
+    QString german;
+};
+
+// Every source text of the translation with its German.
+std::vector<Message> Messages(const QString& tsFile)
 {
     QFile file(tsFile);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(tsFile));
     QXmlStreamReader reader(&file);
-    std::vector<QRegularExpression> patterns;
+    std::vector<Message> messages;
     QString source;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (reader.name() == QLatin1String("source")) {
+        if (reader.name() == QLatin1String("source"))
             source = ElementText(reader);
-        } else if (reader.name() == QLatin1String("translation")) {
-            const QString german = ElementText(reader);
-            QString words = source;
-            words.remove(QRegularExpression(QStringLiteral("%\\d+")));
-            if (german == source || !words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
-                continue;
-            QStringList pieces = source.trimmed().split(QRegularExpression(QStringLiteral("%\\d+")));
-            for (QString& piece : pieces)
-                piece = QRegularExpression::escape(piece);
-            // Whole words only: "All" is not found in "Alle", nor "catalogue" in "lumidex-catalogue".
-            patterns.emplace_back(QStringLiteral("(?<![\\w-])") + pieces.join(QStringLiteral(".*")) + QStringLiteral("(?![\\w-])"),
-                                  QRegularExpression::DotMatchesEverythingOption);
-        }
+        else if (reader.name() == QLatin1String("translation"))
+            messages.push_back({source, ElementText(reader)});
+    }
+    return messages;
+}
+
+// Each English source text whose German differs from it, as a pattern that finds it with anything
+// filled into its %1-style places; texts of placeholders and punctuation only are left out, as
+// they say nothing in either language.
+std::vector<QRegularExpression> EnglishSources(const std::vector<Message>& messages)
+{
+    std::vector<QRegularExpression> patterns;
+    for (const auto& [source, german] : messages) {
+        QString words = source;
+        words.remove(QRegularExpression(QStringLiteral("%\\d+")));
+        if (german == source || !words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+            continue;
+        QStringList pieces = source.trimmed().split(QRegularExpression(QStringLiteral("%\\d+")));
+        for (QString& piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        // Whole words only: "All" is not found in "Alle", nor "catalogue" in "lumidex-catalogue".
+        patterns.emplace_back(QStringLiteral("(?<![\\w-])") + pieces.join(QStringLiteral(".*")) + QStringLiteral("(?![\\w-])"),
+                              QRegularExpression::DotMatchesEverythingOption);
     }
     return patterns;
+}
+
+// The %1-style places of a text, sorted, and its access-key markers ("&&" is a plain "&").
+QStringList Places(const QString& text)
+{
+    QStringList places;
+    static const QRegularExpression place(QStringLiteral("%\\d+"));
+    for (const QRegularExpressionMatch& match : place.globalMatch(text))
+        places.append(match.captured());
+    places.sort();
+    const qsizetype keys = QString(text).remove(QStringLiteral("&&")).count(u'&');
+    places.append(QStringLiteral("&").repeated(keys));
+    return places;
 }
 
 // The text without what was filled into it from outside: paths, addresses, file patterns and
@@ -116,6 +142,7 @@ class GermanTest : public QObject {
 
 private slots:
     void initTestCase();
+    void everyTextTranslatedWithItsPlaces();
     void controlsAndMenus();
     void messageBoxes_data();
     void messageBoxes();
@@ -130,6 +157,7 @@ private:
     static QProcessEnvironment German();
     QString Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) const;
 
+    std::vector<Message> m_messages;
     std::vector<QRegularExpression> m_english;
     QTemporaryDir m_dir;
 };
@@ -139,12 +167,23 @@ void GermanTest::initTestCase()
     QVERIFY(m_dir.isValid());
     QCOMPARE(qEnvironmentVariable("LANG"), QStringLiteral("de_DE.UTF-8"));
     InstallTranslations(*QCoreApplication::instance(), QStringLiteral(LUMIDEX_QM_DIR));
-    m_english = EnglishSources(QStringLiteral(LUMIDEX_TS_FILE));
+    m_messages = Messages(QStringLiteral(LUMIDEX_TS_FILE));
+    m_english = EnglishSources(m_messages);
     QVERIFY(m_english.size() > 300);
     // The test itself must catch English: a text of the window's, untranslated.
     QVERIFY(std::any_of(m_english.begin(), m_english.end(), [](const QRegularExpression& p) {
         return p.match(QStringLiteral("The file \"/x.mdb\" is not a database.")).hasMatch();
     }));
+}
+
+// A translation that lost a name's place, or gained one, would show the wrong name or a bare %2;
+// one without its access key would leave a button the keyboard cannot reach.
+void GermanTest::everyTextTranslatedWithItsPlaces()
+{
+    for (const auto& [source, german] : m_messages) {
+        QVERIFY2(!german.isEmpty(), qPrintable(QStringLiteral("no German for: ") + source));
+        QVERIFY2(Places(german) == Places(source), qPrintable(source + QStringLiteral(" -> ") + german));
+    }
 }
 
 void GermanTest::VerifyGerman(const QString& what, const QString& text) const
