@@ -37,7 +37,7 @@ public:
         query.distinct = AcceptKeyword("DISTINCT");
         query.columns = ColumnList();
         ExpectKeyword("FROM");
-        CheckTable(Name("a table name after FROM"));
+        CheckTable(Name(QT_TRANSLATE_NOOP("Engine", "a table name after FROM")));
         if (AcceptKeyword("WHERE"))
             query.where = Or(0);
         AcceptSymbol(u";");
@@ -114,7 +114,8 @@ private:
     QString Name(const char* expected)
     {
         if (!AtName())
-            SyntaxError(QCoreApplication::translate("Engine", "%1 expected where %2 stands").arg(QLatin1StringView(expected), Shown(Peek())));
+            SyntaxError(QCoreApplication::translate("Engine", "%1 expected where %2 stands")
+                            .arg(QCoreApplication::translate("Engine", expected), Shown(Peek())));
         return m_tokens[m_next++].text;
     }
 
@@ -134,13 +135,13 @@ private:
     // A column, optionally as tblImages.column; `star` allows tblImages.* (null result).
     const ColumnDef* ColumnReference(bool star)
     {
-        const QString first = Name("a column name");
+        const QString first = Name(QT_TRANSLATE_NOOP("Engine", "a column name"));
         if (!AcceptSymbol(u"."))
             return &Column(first);
         CheckTable(first);
         if (star && AcceptSymbol(u"*"))
             return nullptr;
-        return &Column(Name("a column name after the table name"));
+        return &Column(Name(QT_TRANSLATE_NOOP("Engine", "a column name after the table name")));
     }
 
     std::vector<const ColumnDef*> ColumnList()

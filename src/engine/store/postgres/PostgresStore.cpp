@@ -711,12 +711,14 @@ void RequireServerText(Key key, const ColumnDef& column, const QByteArray& bytes
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8(bytes);  // decoding is what sets hasError()
-    const char* problem = bytes.contains('\0') ? "holds the character NUL" : utf8.hasError() ? "is not valid UTF-8" : nullptr;
+    const char* problem = bytes.contains('\0') ? QT_TRANSLATE_NOOP("Engine", "holds the character NUL")
+                          : utf8.hasError()       ? QT_TRANSLATE_NOOP("Engine", "is not valid UTF-8")
+                                                  : nullptr;
     if (problem) {
         Raise(DataTypeConversion, QCoreApplication::translate("Engine", "The record with ID %1 cannot be copied to a server: its %2 %3, which "
                                                  "text on a server cannot hold.")
                                       .arg(key)
-                                      .arg(QString::fromLatin1(column.name), QString::fromLatin1(problem)));
+                                      .arg(QString::fromLatin1(column.name), QCoreApplication::translate("Engine", problem)));
     }
 }
 
