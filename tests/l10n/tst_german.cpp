@@ -146,6 +146,7 @@ private slots:
     void controlsAndMenus();
     void messageBoxes_data();
     void messageBoxes();
+    void namesShowAsTheyAre();
     void statusTextsAndNumbers();
     void programHelp_data();
     void programHelp();
@@ -305,6 +306,23 @@ void GermanTest::messageBoxes()
         VerifyGerman(QStringLiteral("prompt"), prompt.prompt);
         VerifyGerman(QStringLiteral("prompt title"), prompt.title);
     }
+}
+
+// A name holding %1-style places is shown as it is in the German messages too.
+void GermanTest::namesShowAsTheyAre()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::WindowHarness ui;
+    const QString path = dir.filePath(QStringLiteral("%2 Notizen %1.mdb"));
+    QVERIFY(test::WriteBytes(path, QByteArray("no catalogue\n")));
+    ui.open(path);
+    const QStringList shown = ui.messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(path), qPrintable(shown[0]));
+    VerifyGerman(QStringLiteral("message"), shown[0]);
+    const QString tool = Run(QStringLiteral(LUMIDEX_CATALOGUE_TOOL), {QStringLiteral("check"), path}, German());
+    QVERIFY2(tool.contains(path) && tool.contains(QStringLiteral("KEIN KATALOG")), qPrintable(tool));
 }
 
 // The status panel in German, and numbers and dates in the locale's own forms.
