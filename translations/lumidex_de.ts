@@ -10,7 +10,7 @@
     <message>
         <source>Stores the thumbnail of every picture named, and of every picture in the folders named
 (walked with their subfolders, in name order), in the catalogue FILE at size class N.
-A picture already stored at that size class is rewritten, as the window's Store does;
+A picture already stored at that size class is rewritten, as the window&apos;s Store does;
 files that cannot be read as pictures are skipped, and the summary says why.
 Pictures are written in batches of %1, each batch completely or not at all.
 
@@ -80,7 +80,7 @@ Befehlszeile.</translation>
         <translation>DATEI</translation>
     </message>
     <message>
-        <source>Checks that FILE is a sound catalogue: SQLite's integrity check of every page, then the
+        <source>Checks that FILE is a sound catalogue: SQLite&apos;s integrity check of every page, then the
 catalogue format (application id, tables and columns, every other schema object such as
 an index, trigger, view or table, format version). A catalogue on a server is checked
 the same way: its tables with their columns, types, defaults, keys and indexes, and no
@@ -140,7 +140,7 @@ Optionen:
     </message>
     <message>
         <source>Copies every record of the catalogue SOURCE into a new catalogue DESTINATION, keeping
-each record's ID, the order and every byte. Either may be a file or the address of a
+each record&apos;s ID, the order and every byte. Either may be a file or the address of a
 catalogue on a PostgreSQL server (postgresql://...). DESTINATION must not exist yet: a
 file is refused, and so is a schema that holds anything.
 
@@ -152,7 +152,7 @@ write to a SOURCE file meanwhile wait for the copy, or are told the file is in u
 The records go over in batches, each read back and compared before the next. A file
 copy appears only when it is whole. A copy that fails removes what it made; one that is
 killed leaves a hidden temporary file, which the next copy or check of that destination
-removes, or a catalogue on a server that 'lumidex-catalogue check' calls an incomplete
+removes, or a catalogue on a server that &apos;lumidex-catalogue check&apos; calls an incomplete
 copy and that nothing opens.
 
 Options:
@@ -173,7 +173,7 @@ Die Datensätze gehen in Stapeln hinüber, jeder wird zurückgelesen und verglic
 der nächste folgt. Eine Dateikopie erscheint erst, wenn sie vollständig ist. Eine
 fehlgeschlagene Kopie entfernt, was sie angelegt hat; eine abgebrochene hinterlässt eine
 versteckte temporäre Datei, die die nächste Kopie oder Prüfung dieses Ziels entfernt,
-oder einen Katalog auf einem Server, den 'lumidex-catalogue check' eine unvollständige
+oder einen Katalog auf einem Server, den &apos;lumidex-catalogue check&apos; eine unvollständige
 Kopie nennt und den nichts öffnet.
 
 Optionen:
@@ -266,14 +266,14 @@ Optionen:
         <translation>--size %1: keine ganze Zahl von -32768 bis 32767</translation>
     </message>
     <message>
-        <source>Makes FILE an empty catalogue, ready for 'lumidex-catalogue add' and for the window's
+        <source>Makes FILE an empty catalogue, ready for &apos;lumidex-catalogue add&apos; and for the window&apos;s
 File, Open. Refuses a FILE that already exists, whatever it holds. FILE may also be the
 address of a database on a PostgreSQL server (postgresql://...): the tables are then made
 in its schema, which must hold nothing yet.
 
 Options:
   -h, --help   show this help</source>
-        <translation>Macht DATEI zu einem leeren Katalog, bereit für 'lumidex-catalogue add' und für
+        <translation>Macht DATEI zu einem leeren Katalog, bereit für &apos;lumidex-catalogue add&apos; und für
 Datei, Öffnen im Fenster. Lehnt eine DATEI ab, die schon existiert, was immer sie
 enthält. DATEI kann auch die Adresse einer Datenbank auf einem PostgreSQL-Server sein
 (postgresql://...): die Tabellen werden dann in ihrem Schema angelegt, das noch nichts
@@ -395,8 +395,8 @@ Optionen:
         <translation>die alte Schreibweise von --name-like, hier noch ein Muster; veraltet,</translation>
     </message>
     <message>
-        <source>as 'list --name' takes the exact name: write --name-like instead</source>
-        <translation>da 'list --name' den genauen Namen nimmt: schreiben Sie stattdessen --name-like</translation>
+        <source>as &apos;list --name&apos; takes the exact name: write --name-like instead</source>
+        <translation>da &apos;list --name&apos; den genauen Namen nimmt: schreiben Sie stattdessen --name-like</translation>
     </message>
     <message>
         <source>--size N</source>
@@ -411,8 +411,8 @@ Optionen:
         <translation>--name-like (oder seine alte Schreibweise --name) und --size dürfen je einmal angegeben werden</translation>
     </message>
     <message>
-        <source>--%1 %2: a '[' opens a set of characters that no ']' closes, or the set is not valid; write [[] for a bracket itself</source>
-        <translation>--%1 %2: ein '[' öffnet eine Zeichenmenge, die kein ']' schließt, oder die Menge ist ungültig; schreiben Sie [[] für eine Klammer selbst</translation>
+        <source>--%1 %2: a &apos;[&apos; opens a set of characters that no &apos;]&apos; closes, or the set is not valid; write [[] for a bracket itself</source>
+        <translation>--%1 %2: ein &apos;[&apos; öffnet eine Zeichenmenge, die kein &apos;]&apos; schließt, oder die Menge ist ungültig; schreiben Sie [[] für eine Klammer selbst</translation>
     </message>
     <message>
         <source>name pattern</source>
@@ -427,13 +427,13 @@ Optionen:
         <translation>DATEI [--deep] [--prune] [--dry-run]</translation>
     </message>
     <message>
-        <source>Finds the stale records of the catalogue FILE as 'stale' does and stores their pictures
-again by the rules of 'add': same fields, dates and thumbnail bytes, the first record of
+        <source>Finds the stale records of the catalogue FILE as &apos;stale&apos; does and stores their pictures
+again by the rules of &apos;add&apos;: same fields, dates and thumbnail bytes, the first record of
 the picture at that size class rewritten. Records of pictures that are gone are kept
 unless --prune is given. Writes go in batches of %1, each completely or not at all, so
 an interrupted refresh leaves a sound catalogue; run it again to finish.
 The summary counts the records refreshed, pruned, unchanged, failed and unreachable
-(pictures out of reach, which are not checked, see 'stale'); exit status 0 when every
+(pictures out of reach, which are not checked, see &apos;stale&apos;); exit status 0 when every
 record was checked and none failed, 3 when some were unreachable and none failed, 1
 when some failed.
 
@@ -446,15 +446,15 @@ Options:
               empty folder where a disk belongs) is never taken for gone
   --dry-run   say what would be done, and write nothing
   -h, --help  show this help</source>
-        <translation>Findet die veralteten Datensätze des Katalogs DATEI wie 'stale' und speichert ihre Bilder
-neu nach den Regeln von 'add': dieselben Felder, Daten und Miniaturbild-Bytes, der erste
+        <translation>Findet die veralteten Datensätze des Katalogs DATEI wie &apos;stale&apos; und speichert ihre Bilder
+neu nach den Regeln von &apos;add&apos;: dieselben Felder, Daten und Miniaturbild-Bytes, der erste
 Datensatz des Bildes in dieser Größenklasse neu geschrieben. Datensätze von Bildern, die
 fort sind, bleiben erhalten, außer mit --prune. Geschrieben wird in Stapeln zu %1, jeder
 ganz oder gar nicht, sodass eine unterbrochene Auffrischung einen intakten Katalog
 hinterlässt; starten Sie sie erneut, um sie zu beenden.
 Die Zusammenfassung zählt die aufgefrischten, entfernten, unveränderten, gescheiterten
 und unerreichbaren Datensätze (Bilder außer Reichweite, die nicht geprüft werden, siehe
-'stale'); Rückgabewert 0, wenn jeder Datensatz geprüft wurde und keiner scheiterte, 3,
+&apos;stale&apos;); Rückgabewert 0, wenn jeder Datensatz geprüft wurde und keiner scheiterte, 3,
 wenn einige unerreichbar waren und keiner scheiterte, 1, wenn einige scheiterten.
 
 Optionen:
@@ -557,7 +557,7 @@ from the stored thumbnails alone (no picture is read):
   OUTPUT.html               a gallery page with the thumbnails embedded in it
   OUTPUT (a folder)         OUTPUT/index.html with the thumbnails beside it as
                             thumb&lt;ID&gt;.jpg (or .png)
-The gallery's captions give the name, folder, pixel size, size class and dates; it needs
+The gallery&apos;s captions give the name, folder, pixel size, size class and dates; it needs
 no script. Existing files of those names are replaced; a symlink of such a name is
 replaced too, and what it points to is left as it is.
 
@@ -641,7 +641,7 @@ Optionen:
         <translation>das Miniaturbild ist jetzt %1 x %2, gespeichert %3 x %4</translation>
     </message>
     <message>
-        <source>the picture's content changed (by up to %1 of 255, %2 on average)</source>
+        <source>the picture&apos;s content changed (by up to %1 of 255, %2 on average)</source>
         <translation>der Inhalt des Bildes hat sich geändert (um bis zu %1 von 255, im Mittel %2)</translation>
     </message>
     <message>
@@ -650,7 +650,7 @@ Optionen:
     </message>
     <message>
         <source>Lists the records of the catalogue FILE whose picture is missing, cannot be read as a
-picture, or has changed since it was stored: its file's modification day differs from
+picture, or has changed since it was stored: its file&apos;s modification day differs from
 the stored picture date, or its pixel size (read from the header, nothing decoded)
 differs from the stored width and height. A picture edited on the day its thumbnail was
 stored, keeping its size, is not found this way; --deep finds it.
@@ -706,8 +706,8 @@ Optionen:
         <translation>nicht genug Speicher, um es zu dekodieren</translation>
     </message>
     <message>
-        <source>Try 'lumidex-catalogue %1 --help'.</source>
-        <translation>Versuchen Sie 'lumidex-catalogue %1 --help'.</translation>
+        <source>Try &apos;lumidex-catalogue %1 --help&apos;.</source>
+        <translation>Versuchen Sie &apos;lumidex-catalogue %1 --help&apos;.</translation>
     </message>
     <message>
         <source>Show this help.</source>
@@ -750,7 +750,7 @@ Commands:
                                         a contact sheet: OUTPUT.png, OUTPUT.html or a folder
   copy SOURCE DESTINATION               copy a catalogue, file or server, to a new one
 
-'lumidex-catalogue COMMAND --help' describes a command.</source>
+&apos;lumidex-catalogue COMMAND --help&apos; describes a command.</source>
         <translation>Aufruf: lumidex-catalogue BEFEHL [ARGUMENTE]
 
 Legt Kataloge von Miniaturbildern für den Korvane Lumidex Miniaturbild-Betrachter an und füllt sie.
@@ -771,13 +771,13 @@ Befehle:
                                         ein Kontaktbogen: AUSGABE.png, AUSGABE.html oder ein Ordner
   copy QUELLE ZIEL                      einen Katalog, Datei oder Server, in einen neuen kopieren
 
-'lumidex-catalogue BEFEHL --help' beschreibt einen Befehl.</translation>
+&apos;lumidex-catalogue BEFEHL --help&apos; beschreibt einen Befehl.</translation>
     </message>
     <message>
-        <source>lumidex-catalogue: unknown command '%1'
+        <source>lumidex-catalogue: unknown command &apos;%1&apos;
 
 </source>
-        <translation>lumidex-catalogue: unbekannter Befehl '%1'
+        <translation>lumidex-catalogue: unbekannter Befehl &apos;%1&apos;
 
 </translation>
     </message>
@@ -790,7 +790,7 @@ Befehle:
     <name>Engine</name>
     <message>
         <source>The copy in %1 does not match its source (%2); it was not finished.</source>
-        <translation>Die Kopie in %1 stimmt nicht mit ihrer Quelle überein (%2); sie wurde nicht fertiggestellt.</translation>
+        <translation>Die Kopie (%1) stimmt nicht mit ihrer Quelle überein (%2); sie wurde nicht fertiggestellt.</translation>
     </message>
     <message>
         <source>record %1</source>
@@ -813,12 +813,12 @@ Befehle:
         <translation>Datensatzquellen können nur als Dynasets geöffnet werden.</translation>
     </message>
     <message>
-        <source>The catalogue has no field '%1'.</source>
-        <translation>Der Katalog hat kein Feld '%1'.</translation>
+        <source>The catalogue has no field &apos;%1&apos;.</source>
+        <translation>Der Katalog hat kein Feld &apos;%1&apos;.</translation>
     </message>
     <message>
-        <source>The field '%1' cannot be listed a page at a time.</source>
-        <translation>Das Feld '%1' kann nicht seitenweise aufgelistet werden.</translation>
+        <source>The field &apos;%1&apos; cannot be listed a page at a time.</source>
+        <translation>Das Feld &apos;%1&apos; kann nicht seitenweise aufgelistet werden.</translation>
     </message>
     <message>
         <source>The record source has been closed.</source>
@@ -841,35 +841,35 @@ Befehle:
         <translation>sie nennt eine Datei auf einem anderen Rechner</translation>
     </message>
     <message>
-        <source>it holds a query or a fragment ('?' or '#')</source>
-        <translation>sie enthält eine Abfrage oder ein Fragment ('?' oder '#')</translation>
+        <source>it holds a query or a fragment (&apos;?&apos; or &apos;#&apos;)</source>
+        <translation>sie enthält eine Abfrage oder ein Fragment (&apos;?&apos; oder &apos;#&apos;)</translation>
     </message>
     <message>
-        <source>a '%' in it is not followed by two hex digits</source>
-        <translation>auf ein '%' darin folgen nicht zwei Hexadezimalziffern</translation>
+        <source>a &apos;%&apos; in it is not followed by two hex digits</source>
+        <translation>auf ein &apos;%&apos; darin folgen nicht zwei Hexadezimalziffern</translation>
     </message>
     <message>
         <source>it holds a zero byte (%00)</source>
         <translation>sie enthält ein Nullbyte (%00)</translation>
     </message>
     <message>
-        <source>its name is not valid text in this system's encoding</source>
+        <source>its name is not valid text in this system&apos;s encoding</source>
         <translation>ihr Name ist kein gültiger Text in der Zeichenkodierung dieses Systems</translation>
     </message>
     <message>
-        <source>The address '</source>
-        <translation>Die Adresse '</translation>
+        <source>The address &apos;</source>
+        <translation>Die Adresse &apos;</translation>
     </message>
     <message>
-        <source>' names no catalogue file on this computer: </source>
-        <translation>' nennt keine Katalogdatei auf diesem Rechner: </translation>
+        <source>&apos; names no catalogue file on this computer: </source>
+        <translation>&apos; nennt keine Katalogdatei auf diesem Rechner: </translation>
     </message>
     <message>
-        <source>. Give the file's path, or a file:///... address of it.</source>
+        <source>. Give the file&apos;s path, or a file:///... address of it.</source>
         <translation>. Geben Sie den Pfad der Datei an oder eine file:///...-Adresse von ihr.</translation>
     </message>
     <message>
-        <source>Syntax error in the %1 "%2": %3.</source>
+        <source>Syntax error in the %1 &quot;%2&quot;: %3.</source>
         <translation>Syntaxfehler in %1 „%2“: %3.</translation>
     </message>
     <message>
@@ -885,20 +885,20 @@ Befehle:
         <translation>unerwartet: %1</translation>
     </message>
     <message>
-        <source>The catalogue has no table '%1'; its only table is tblImages.</source>
-        <translation>Der Katalog hat keine Tabelle '%1'; seine einzige Tabelle ist tblImages.</translation>
+        <source>The catalogue has no table &apos;%1&apos;; its only table is tblImages.</source>
+        <translation>Der Katalog hat keine Tabelle &apos;%1&apos;; seine einzige Tabelle ist tblImages.</translation>
     </message>
     <message>
-        <source>The catalogue has no column '%1'.</source>
-        <translation>Der Katalog hat keine Spalte '%1'.</translation>
+        <source>The catalogue has no column &apos;%1&apos;.</source>
+        <translation>Der Katalog hat keine Spalte &apos;%1&apos;.</translation>
     </message>
     <message>
         <source>the condition is nested too deeply</source>
         <translation>die Bedingung ist zu tief verschachtelt</translation>
     </message>
     <message>
-        <source>')' expected where %1 stands</source>
-        <translation>')' erwartet, wo %1 steht</translation>
+        <source>&apos;)&apos; expected where %1 stands</source>
+        <translation>&apos;)&apos; erwartet, wo %1 steht</translation>
     </message>
     <message>
         <source>the condition has too many comparisons</source>
@@ -913,8 +913,8 @@ Befehle:
         <translation>die Zahl %1 ist zu groß</translation>
     </message>
     <message>
-        <source>a number expected after '-'</source>
-        <translation>eine Zahl erwartet nach '-'</translation>
+        <source>a number expected after &apos;-&apos;</source>
+        <translation>eine Zahl erwartet nach &apos;-&apos;</translation>
     </message>
     <message>
         <source>a column name or a value expected where %1 stands</source>
@@ -925,12 +925,12 @@ Befehle:
         <translation>einem Textwert fehlt sein schließendes Anführungszeichen</translation>
     </message>
     <message>
-        <source>a name in brackets is missing its ']'</source>
-        <translation>einem Namen in Klammern fehlt sein ']'</translation>
+        <source>a name in brackets is missing its &apos;]&apos;</source>
+        <translation>einem Namen in Klammern fehlt sein &apos;]&apos;</translation>
     </message>
     <message>
-        <source>the character '%1' is not understood</source>
-        <translation>das Zeichen '%1' wird nicht verstanden</translation>
+        <source>the character &apos;%1&apos; is not understood</source>
+        <translation>das Zeichen &apos;%1&apos; wird nicht verstanden</translation>
     </message>
     <message>
         <source>query</source>
@@ -941,16 +941,16 @@ Befehle:
         <translation>der Suchbedingung</translation>
     </message>
     <message>
-        <source>The value '%1' cannot be stored in the field %2.</source>
-        <translation>Der Wert '%1' kann nicht im Feld %2 gespeichert werden.</translation>
+        <source>The value &apos;%1&apos; cannot be stored in the field %2.</source>
+        <translation>Der Wert &apos;%1&apos; kann nicht im Feld %2 gespeichert werden.</translation>
     </message>
     <message>
         <source>The value %1 is too large for the field %2, which holds whole numbers from -32768 to 32767.</source>
         <translation>Der Wert %1 ist zu groß für das Feld %2, das ganze Zahlen von -32768 bis 32767 aufnimmt.</translation>
     </message>
     <message>
-        <source>The record source has no field '%1'.</source>
-        <translation>Die Datensatzquelle hat kein Feld '%1'.</translation>
+        <source>The record source has no field &apos;%1&apos;.</source>
+        <translation>Die Datensatzquelle hat kein Feld &apos;%1&apos;.</translation>
     </message>
     <message>
         <source>The current record has been deleted.</source>
@@ -1009,11 +1009,11 @@ Befehle:
         <translation>der Server bietet keine verschlüsselte Verbindung an, und die Adresse verlangt eine (sslmode)</translation>
     </message>
     <message>
-        <source>the server's certificate is for another host name</source>
+        <source>the server&apos;s certificate is for another host name</source>
         <translation>das Zertifikat des Servers gilt für einen anderen Hostnamen</translation>
     </message>
     <message>
-        <source>the server's certificate is not signed by the certificate authority in sslrootcert, or is no longer valid</source>
+        <source>the server&apos;s certificate is not signed by the certificate authority in sslrootcert, or is no longer valid</source>
         <translation>das Zertifikat des Servers ist nicht von der Zertifizierungsstelle in sslrootcert signiert oder nicht mehr gültig</translation>
     </message>
     <message>
@@ -1029,68 +1029,68 @@ Befehle:
         <translation>Ein Text mit dem Zeichen NUL kann auf einem Server weder gespeichert noch gesucht werden.</translation>
     </message>
     <message>
-        <source>the catalogue '%1' on the server '%2'</source>
-        <translation>der Katalog '%1' auf dem Server '%2'</translation>
+        <source>the catalogue &apos;%1&apos; on the server &apos;%2&apos;</source>
+        <translation>der Katalog &apos;%1&apos; auf dem Server &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>The database '%1' on the server '%2' uses the encoding %3, but a Lumidex catalogue needs a UTF-8 database (one created with ENCODING 'UTF8').</source>
-        <translation>Die Datenbank '%1' auf dem Server '%2' verwendet die Kodierung %3, aber ein Lumidex-Katalog braucht eine UTF-8-Datenbank (eine mit ENCODING 'UTF8' angelegte).</translation>
+        <source>The database &apos;%1&apos; on the server &apos;%2&apos; uses the encoding %3, but a Lumidex catalogue needs a UTF-8 database (one created with ENCODING &apos;UTF8&apos;).</source>
+        <translation>Die Datenbank &apos;%1&apos; auf dem Server &apos;%2&apos; verwendet die Kodierung %3, aber ein Lumidex-Katalog braucht eine UTF-8-Datenbank (eine mit ENCODING &apos;UTF8&apos; angelegte).</translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>the catalogue '%1' (schema '%2') on the server '%3'</source>
-        <translation>der Katalog '%1' (Schema '%2') auf dem Server '%3'</translation>
+        <source>the catalogue &apos;%1&apos; (schema &apos;%2&apos;) on the server &apos;%3&apos;</source>
+        <translation>der Katalog &apos;%1&apos; (Schema &apos;%2&apos;) auf dem Server &apos;%3&apos;</translation>
     </message>
     <message>
-        <source>The database '%1' on the server '%2' has no schema to hold a catalogue: its search path names none that exists.</source>
-        <translation>Die Datenbank '%1' auf dem Server '%2' hat kein Schema, das einen Katalog aufnehmen kann: ihr Suchpfad nennt keines, das existiert.</translation>
+        <source>The database &apos;%1&apos; on the server &apos;%2&apos; has no schema to hold a catalogue: its search path names none that exists.</source>
+        <translation>Die Datenbank &apos;%1&apos; auf dem Server &apos;%2&apos; hat kein Schema, das einen Katalog aufnehmen kann: ihr Suchpfad nennt keines, das existiert.</translation>
     </message>
     <message>
-        <source>The database '%1' on the server '%2' has no schema '%3'.</source>
-        <translation>Die Datenbank '%1' auf dem Server '%2' hat kein Schema '%3'.</translation>
+        <source>The database &apos;%1&apos; on the server &apos;%2&apos; has no schema &apos;%3&apos;.</source>
+        <translation>Die Datenbank &apos;%1&apos; auf dem Server &apos;%2&apos; hat kein Schema &apos;%3&apos;.</translation>
     </message>
     <message>
-        <source>The connection to the server '%1' is not secure: %2. The database '%3' was not opened (%4).</source>
-        <translation>Die Verbindung zum Server '%1' ist nicht sicher: %2. Die Datenbank '%3' wurde nicht geöffnet (%4).</translation>
+        <source>The connection to the server &apos;%1&apos; is not secure: %2. The database &apos;%3&apos; was not opened (%4).</source>
+        <translation>Die Verbindung zum Server &apos;%1&apos; ist nicht sicher: %2. Die Datenbank &apos;%3&apos; wurde nicht geöffnet (%4).</translation>
     </message>
     <message>
-        <source>the database '%1' on the server '%2'</source>
-        <translation>die Datenbank '%1' auf dem Server '%2'</translation>
+        <source>the database &apos;%1&apos; on the server &apos;%2&apos;</source>
+        <translation>die Datenbank &apos;%1&apos; auf dem Server &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>The server '%1' has no database '%2'.</source>
-        <translation>Der Server '%1' hat keine Datenbank '%2'.</translation>
+        <source>The server &apos;%1&apos; has no database &apos;%2&apos;.</source>
+        <translation>Der Server &apos;%1&apos; hat keine Datenbank &apos;%2&apos;.</translation>
     </message>
     <message>
-        <source>The server '%1' refused the user name or password for the database '%2'.</source>
-        <translation>Der Server '%1' hat den Benutzernamen oder das Passwort für die Datenbank '%2' abgelehnt.</translation>
+        <source>The server &apos;%1&apos; refused the user name or password for the database &apos;%2&apos;.</source>
+        <translation>Der Server &apos;%1&apos; hat den Benutzernamen oder das Passwort für die Datenbank &apos;%2&apos; abgelehnt.</translation>
     </message>
     <message>
-        <source>The server '%1' stopped answering: a connection got no answer within %2 seconds, so %3 cannot be opened.</source>
-        <translation>Der Server '%1' antwortet nicht mehr: eine Verbindung erhielt binnen %2 Sekunden keine Antwort, daher kann %3 nicht geöffnet werden.</translation>
+        <source>The server &apos;%1&apos; stopped answering: a connection got no answer within %2 seconds, so %3 cannot be opened.</source>
+        <translation>Der Server &apos;%1&apos; antwortet nicht mehr: eine Verbindung erhielt binnen %2 Sekunden keine Antwort, daher kann %3 nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>The server '%1' cannot be reached, so %2 cannot be opened.</source>
-        <translation>Der Server '%1' ist nicht erreichbar, daher kann %2 nicht geöffnet werden.</translation>
+        <source>The server &apos;%1&apos; cannot be reached, so %2 cannot be opened.</source>
+        <translation>Der Server &apos;%1&apos; ist nicht erreichbar, daher kann %2 nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>No PostgreSQL server answers at '%1' (connection refused), so %2 cannot be opened.</source>
-        <translation>Unter '%1' antwortet kein PostgreSQL-Server (Verbindung abgelehnt), daher kann %2 nicht geöffnet werden.</translation>
+        <source>No PostgreSQL server answers at &apos;%1&apos; (connection refused), so %2 cannot be opened.</source>
+        <translation>Unter &apos;%1&apos; antwortet kein PostgreSQL-Server (Verbindung abgelehnt), daher kann %2 nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>The server '%1' is not accepting connections right now (%2); try again later.</source>
-        <translation>Der Server '%1' nimmt gerade keine Verbindungen an (%2); versuchen Sie es später erneut.</translation>
+        <source>The server &apos;%1&apos; is not accepting connections right now (%2); try again later.</source>
+        <translation>Der Server &apos;%1&apos; nimmt gerade keine Verbindungen an (%2); versuchen Sie es später erneut.</translation>
     </message>
     <message>
         <source>Cannot connect to %1: %2</source>
-        <translation>Keine Verbindung zu %1 möglich: %2</translation>
+        <translation>Verbindung gescheitert (%1): %2</translation>
     </message>
     <message>
-        <source>The connection to the server '%1' was lost, perhaps because the server was restarted; the command did not complete. The next command connects again.</source>
-        <translation>Die Verbindung zum Server '%1' ist abgerissen, vielleicht weil der Server neu gestartet wurde; der Befehl wurde nicht abgeschlossen. Der nächste Befehl verbindet sich erneut.</translation>
+        <source>The connection to the server &apos;%1&apos; was lost, perhaps because the server was restarted; the command did not complete. The next command connects again.</source>
+        <translation>Die Verbindung zum Server &apos;%1&apos; ist abgerissen, vielleicht weil der Server neu gestartet wurde; der Befehl wurde nicht abgeschlossen. Der nächste Befehl verbindet sich erneut.</translation>
     </message>
     <message>
         <source>%1 cannot be changed by this user.</source>
@@ -1098,19 +1098,19 @@ Befehle:
     </message>
     <message>
         <source>This user may not read %1.</source>
-        <translation>Dieser Benutzer darf %1 nicht lesen.</translation>
+        <translation>%1 darf von diesem Benutzer nicht gelesen werden.</translation>
     </message>
     <message>
         <source>%1 cannot be changed: the server is a read-only standby.</source>
         <translation>%1 kann nicht geändert werden: der Server ist ein schreibgeschützter Standby-Server.</translation>
     </message>
     <message>
-        <source>The server '%1' took too long and cancelled the command on %2.</source>
-        <translation>Der Server '%1' brauchte zu lange und hat den Befehl auf %2 abgebrochen.</translation>
+        <source>The server &apos;%1&apos; took too long and cancelled the command on %2.</source>
+        <translation>Der Server &apos;%1&apos; brauchte zu lange und hat den Befehl abgebrochen (%2).</translation>
     </message>
     <message>
-        <source>The server '%1' has run out of disk space, so %2 could not be changed.</source>
-        <translation>Dem Server '%1' ist der Speicherplatz ausgegangen, daher konnte %2 nicht geändert werden.</translation>
+        <source>The server &apos;%1&apos; has run out of disk space, so %2 could not be changed.</source>
+        <translation>Dem Server &apos;%1&apos; ist der Speicherplatz ausgegangen, daher konnte %2 nicht geändert werden.</translation>
     </message>
     <message>
         <source>%1 is in use by another user. Try again when they have finished.</source>
@@ -1121,16 +1121,16 @@ Befehle:
         <translation>%1 ist kein Lumidex-Katalog.</translation>
     </message>
     <message>
-        <source>The server '%1' cannot store this value: %2</source>
-        <translation>Der Server '%1' kann diesen Wert nicht speichern: %2</translation>
+        <source>The server &apos;%1&apos; cannot store this value: %2</source>
+        <translation>Der Server &apos;%1&apos; kann diesen Wert nicht speichern: %2</translation>
     </message>
     <message>
-        <source>The server '%1' reported an error on %2: %3</source>
-        <translation>Der Server '%1' meldete einen Fehler bei %2: %3</translation>
+        <source>The server &apos;%1&apos; reported an error on %2: %3</source>
+        <translation>Der Server &apos;%1&apos; meldete einen Fehler (%2): %3</translation>
     </message>
     <message>
-        <source>The server '%1' stopped answering: nothing came from it for %2 seconds, nor any answer to a second connection, so the command did not complete. The next command connects again.</source>
-        <translation>Der Server '%1' antwortet nicht mehr: %2 Sekunden lang kam nichts von ihm und keine Antwort auf eine zweite Verbindung, daher wurde der Befehl nicht abgeschlossen. Der nächste Befehl verbindet sich erneut.</translation>
+        <source>The server &apos;%1&apos; stopped answering: nothing came from it for %2 seconds, nor any answer to a second connection, so the command did not complete. The next command connects again.</source>
+        <translation>Der Server &apos;%1&apos; antwortet nicht mehr: %2 Sekunden lang kam nichts von ihm und keine Antwort auf eine zweite Verbindung, daher wurde der Befehl nicht abgeschlossen. Der nächste Befehl verbindet sich erneut.</translation>
     </message>
     <message>
         <source>tables</source>
@@ -1225,44 +1225,44 @@ Befehle:
         <translation>vom Server gewahrt</translation>
     </message>
     <message>
-        <source>The schema '%1' of the database '%2' on the server '%3' already holds tables, so no catalogue is made there.</source>
-        <translation>Das Schema '%1' der Datenbank '%2' auf dem Server '%3' enthält schon Tabellen, daher wird dort kein Katalog angelegt.</translation>
+        <source>The schema &apos;%1&apos; of the database &apos;%2&apos; on the server &apos;%3&apos; already holds tables, so no catalogue is made there.</source>
+        <translation>Das Schema &apos;%1&apos; der Datenbank &apos;%2&apos; auf dem Server &apos;%3&apos; enthält schon Tabellen, daher wird dort kein Katalog angelegt.</translation>
     </message>
     <message>
         <source>The record with ID %1 of %2 holds a value larger than %3 MB, which this program does not read or write.</source>
-        <translation>Der Datensatz mit der ID %1 von %2 enthält einen Wert über %3 MB, den dieses Programm weder liest noch schreibt.</translation>
+        <translation>Der Datensatz mit der ID %1 (%2) enthält einen Wert über %3 MB, den dieses Programm weder liest noch schreibt.</translation>
     </message>
     <message>
         <source>The record has been deleted, perhaps by another user of %1.</source>
-        <translation>Der Datensatz wurde gelöscht, vielleicht von einem anderen Benutzer von %1.</translation>
+        <translation>Der Datensatz wurde gelöscht, vielleicht von einem anderen Benutzer (%1).</translation>
     </message>
     <message>
         <source>%1 is incomplete: a copy into it was interrupted before it finished. Remove its tables and copy it again.</source>
         <translation>%1 ist unvollständig: eine Kopie dorthin wurde vor ihrem Ende unterbrochen. Entfernen Sie seine Tabellen und kopieren Sie erneut.</translation>
     </message>
     <message>
-        <source>A change to %1 failed, so none of this command's changes were kept.</source>
-        <translation>Eine Änderung an %1 ist gescheitert, daher wurde keine der Änderungen dieses Befehls behalten.</translation>
+        <source>A change to %1 failed, so none of this command&apos;s changes were kept.</source>
+        <translation>Eine Änderung ist gescheitert (%1), daher wurde keine der Änderungen dieses Befehls behalten.</translation>
     </message>
     <message>
         <source>The connection to %1 was lost while a change was being committed, so whether the change was kept is not known. Opening the catalogue again shows what it holds.</source>
-        <translation>Die Verbindung zu %1 riss ab, während eine Änderung festgeschrieben wurde; ob die Änderung behalten wurde, ist daher unbekannt. Ein erneutes Öffnen des Katalogs zeigt, was er enthält.</translation>
+        <translation>Die Verbindung riss ab (%1), während eine Änderung festgeschrieben wurde; ob die Änderung behalten wurde, ist daher unbekannt. Ein erneutes Öffnen des Katalogs zeigt, was er enthält.</translation>
     </message>
     <message>
         <source>A change to %1 failed, so it was not kept.</source>
-        <translation>Eine Änderung an %1 ist gescheitert und wurde daher nicht behalten.</translation>
+        <translation>Eine Änderung ist gescheitert (%1) und wurde daher nicht behalten.</translation>
     </message>
     <message>
         <source>The record with ID %1 cannot be copied to a server: its %2 %3, which text on a server cannot hold.</source>
         <translation>Der Datensatz mit der ID %1 kann nicht auf einen Server kopiert werden: sein Feld %2 %3, was Text auf einem Server nicht aufnehmen kann.</translation>
     </message>
     <message>
-        <source>The server address '</source>
-        <translation>Die Serveradresse '</translation>
+        <source>The server address &apos;</source>
+        <translation>Die Serveradresse &apos;</translation>
     </message>
     <message>
-        <source>' is not a valid PostgreSQL connection URI (an @, /, ? or : in a user name or password is written %40, %2F, %3F or %3A).</source>
-        <translation>' ist keine gültige PostgreSQL-Verbindungs-URI (ein @, /, ? oder : in einem Benutzernamen oder Passwort wird %40, %2F, %3F oder %3A geschrieben).</translation>
+        <source>&apos; is not a valid PostgreSQL connection URI (an @, /, ? or : in a user name or password is written %40, %2F, %3F or %3A).</source>
+        <translation>&apos; ist keine gültige PostgreSQL-Verbindungs-URI (ein @, /, ? oder : in einem Benutzernamen oder Passwort wird %40, %2F, %3F oder %3A geschrieben).</translation>
     </message>
     <message>
         <source>%1 thumbnails belong to no record</source>
@@ -1293,8 +1293,8 @@ Befehle:
         <translation>keine SQLite-Datenbank (%1)</translation>
     </message>
     <message>
-        <source>an interrupted write left %1 to be undone; opening the catalogue once (with the window or 'lumidex-catalogue list') undoes it, then check again</source>
-        <translation>ein unterbrochener Schreibvorgang hinterließ %1 zum Rückgängigmachen; einmaliges Öffnen des Katalogs (mit dem Fenster oder 'lumidex-catalogue list') macht ihn rückgängig, dann erneut prüfen</translation>
+        <source>an interrupted write left %1 to be undone; opening the catalogue once (with the window or &apos;lumidex-catalogue list&apos;) undoes it, then check again</source>
+        <translation>ein unterbrochener Schreibvorgang hinterließ %1 zum Rückgängigmachen; einmaliges Öffnen des Katalogs (mit dem Fenster oder &apos;lumidex-catalogue list&apos;) macht ihn rückgängig, dann erneut prüfen</translation>
     </message>
     <message>
         <source>The file %1 was moved, replaced or deleted by another program while it was open, so nothing was changed in it. Open it again to work on it.</source>
@@ -1385,8 +1385,8 @@ Befehle:
         <translation>Die Datei %1 ist nicht im Lumidex-Katalogformat: %2.</translation>
     </message>
     <message>
-        <source>The file %1 is damaged: it fails its integrity check, so nothing was changed in it. 'lumidex-catalogue check' shows what is wrong; keep a copy of the file before anything writes to it.</source>
-        <translation>Die Datei %1 ist beschädigt: sie besteht ihre Integritätsprüfung nicht, daher wurde nichts in ihr geändert. 'lumidex-catalogue check' zeigt, was falsch ist; bewahren Sie eine Kopie der Datei auf, bevor irgendetwas hineinschreibt.</translation>
+        <source>The file %1 is damaged: it fails its integrity check, so nothing was changed in it. &apos;lumidex-catalogue check&apos; shows what is wrong; keep a copy of the file before anything writes to it.</source>
+        <translation>Die Datei %1 ist beschädigt: sie besteht ihre Integritätsprüfung nicht, daher wurde nichts in ihr geändert. &apos;lumidex-catalogue check&apos; zeigt, was falsch ist; bewahren Sie eine Kopie der Datei auf, bevor irgendetwas hineinschreibt.</translation>
     </message>
     <message>
         <source>A catalogue cannot be compacted while it is being written to.</source>
@@ -1444,20 +1444,20 @@ Befehle:
         <translation>Das gespeicherte Miniaturbild</translation>
     </message>
     <message>
-        <source>The picture '%1'</source>
-        <translation>Das Bild '%1'</translation>
+        <source>The picture &apos;%1&apos;</source>
+        <translation>Das Bild &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>The file '%1'</source>
-        <translation>Die Datei '%1'</translation>
+        <source>The file &apos;%1&apos;</source>
+        <translation>Die Datei &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 is incomplete: its data ends before the end of the picture.</source>
         <translation>%1 ist unvollständig: seine Daten enden vor dem Ende des Bildes.</translation>
     </message>
     <message>
-        <source>The picture '%1' is too large to decode safely: %2 MB of compressed data, more than %3 MB.</source>
-        <translation>Das Bild '%1' ist zu groß, um es sicher zu dekodieren: %2 MB komprimierte Daten, mehr als %3 MB.</translation>
+        <source>The picture &apos;%1&apos; is too large to decode safely: %2 MB of compressed data, more than %3 MB.</source>
+        <translation>Das Bild &apos;%1&apos; ist zu groß, um es sicher zu dekodieren: %2 MB komprimierte Daten, mehr als %3 MB.</translation>
     </message>
     <message>
         <source>%1 is not a picture in a format this program reads (JPEG, PNG, GIF, BMP, TIFF or WebP).</source>
@@ -1492,24 +1492,24 @@ Befehle:
         <translation>Ein Miniaturbild muss mindestens 1 Pixel breit und hoch sein; %1 x %2 ist nicht verwendbar.</translation>
     </message>
     <message>
-        <source>The picture '%1' cannot be found.</source>
-        <translation>Das Bild '%1' ist nicht zu finden.</translation>
+        <source>The picture &apos;%1&apos; cannot be found.</source>
+        <translation>Das Bild &apos;%1&apos; ist nicht zu finden.</translation>
     </message>
     <message>
-        <source>'%1' is a folder, not a picture.</source>
-        <translation>'%1' ist ein Ordner, kein Bild.</translation>
+        <source>&apos;%1&apos; is a folder, not a picture.</source>
+        <translation>&apos;%1&apos; ist ein Ordner, kein Bild.</translation>
     </message>
     <message>
-        <source>'%1' is not a picture file: it is a pipe, socket or device.</source>
-        <translation>'%1' ist keine Bilddatei: es ist eine Pipe, ein Socket oder ein Gerät.</translation>
+        <source>&apos;%1&apos; is not a picture file: it is a pipe, socket or device.</source>
+        <translation>&apos;%1&apos; ist keine Bilddatei: es ist eine Pipe, ein Socket oder ein Gerät.</translation>
     </message>
     <message>
-        <source>The picture '%1' is too large to read: %2 MB, more than %3 MB.</source>
-        <translation>Das Bild '%1' ist zu groß zum Lesen: %2 MB, mehr als %3 MB.</translation>
+        <source>The picture &apos;%1&apos; is too large to read: %2 MB, more than %3 MB.</source>
+        <translation>Das Bild &apos;%1&apos; ist zu groß zum Lesen: %2 MB, mehr als %3 MB.</translation>
     </message>
     <message>
-        <source>The picture '%1' cannot be read: %2.</source>
-        <translation>Das Bild '%1' kann nicht gelesen werden: %2.</translation>
+        <source>The picture &apos;%1&apos; cannot be read: %2.</source>
+        <translation>Das Bild &apos;%1&apos; kann nicht gelesen werden: %2.</translation>
     </message>
     <message>
         <source>%1 is empty: it holds no picture.</source>
@@ -1520,12 +1520,12 @@ Befehle:
         <translation>%1 ist beschädigt oder unvollständig: seine Größe kann nicht gelesen werden.</translation>
     </message>
     <message>
-        <source>The picture '%1' can no longer be found.</source>
-        <translation>Das Bild '%1' ist nicht mehr zu finden.</translation>
+        <source>The picture &apos;%1&apos; can no longer be found.</source>
+        <translation>Das Bild &apos;%1&apos; ist nicht mehr zu finden.</translation>
     </message>
     <message>
-        <source>The picture '%1' has changed since it was chosen; choose it again.</source>
-        <translation>Das Bild '%1' hat sich seit seiner Auswahl geändert; wählen Sie es erneut.</translation>
+        <source>The picture &apos;%1&apos; has changed since it was chosen; choose it again.</source>
+        <translation>Das Bild &apos;%1&apos; hat sich seit seiner Auswahl geändert; wählen Sie es erneut.</translation>
     </message>
     <message>
         <source>%1 cannot be scaled to %2 x %3 pixels: that would need %4 MB, more than %5 MB.</source>
@@ -1567,7 +1567,7 @@ Befehle:
         <translation>höchstens ein Katalog, %1 angegeben</translation>
     </message>
     <message>
-        <source>the catalogue's name is empty</source>
+        <source>the catalogue&apos;s name is empty</source>
         <translation>der Name des Katalogs ist leer</translation>
     </message>
     <message>
@@ -1582,19 +1582,19 @@ Befehle:
 <context>
     <name>Records</name>
     <message>
-        <source>The picture '%1' (%2 x %3 pixels) is too large to catalogue: heights and widths over 32,767 pixels cannot be stored.</source>
-        <translation>Das Bild '%1' (%2 x %3 Pixel) ist zu groß für den Katalog: Höhen und Breiten über 32.767 Pixel können nicht gespeichert werden.</translation>
+        <source>The picture &apos;%1&apos; (%2 x %3 pixels) is too large to catalogue: heights and widths over 32,767 pixels cannot be stored.</source>
+        <translation>Das Bild &apos;%1&apos; (%2 x %3 Pixel) ist zu groß für den Katalog: Höhen und Breiten über 32.767 Pixel können nicht gespeichert werden.</translation>
     </message>
     <message>
-        <source>The picture '%1' can no longer be found.</source>
-        <translation>Das Bild '%1' ist nicht mehr zu finden.</translation>
+        <source>The picture &apos;%1&apos; can no longer be found.</source>
+        <translation>Das Bild &apos;%1&apos; ist nicht mehr zu finden.</translation>
     </message>
 </context>
 <context>
     <name>lumidex::ImageBox</name>
     <message>
-        <source>The picture '%1' cannot be loaded: there is not enough memory.</source>
-        <translation>Das Bild '%1' kann nicht geladen werden: es ist nicht genug Speicher vorhanden.</translation>
+        <source>The picture &apos;%1&apos; cannot be loaded: there is not enough memory.</source>
+        <translation>Das Bild &apos;%1&apos; kann nicht geladen werden: es ist nicht genug Speicher vorhanden.</translation>
     </message>
     <message>
         <source>There is no picture to scale: no picture file is loaded.</source>
@@ -1608,7 +1608,7 @@ Befehle:
 <context>
     <name>lumidex::frmDataBase</name>
     <message>
-        <source>The thumbnail size "%1" is not a whole number, so no records can be selected by it. The records on show are unchanged.</source>
+        <source>The thumbnail size &quot;%1&quot; is not a whole number, so no records can be selected by it. The records on show are unchanged.</source>
         <translation>Die Miniaturbildgröße „%1“ ist keine ganze Zahl, daher lassen sich keine Datensätze nach ihr auswählen. Die gezeigten Datensätze sind unverändert.</translation>
     </message>
     <message>
@@ -1624,9 +1624,9 @@ Befehle:
         <translation>Öffnen</translation>
     </message>
     <message>
-        <source>Database Size: <byte value="xd" />
+        <source>Database Size: <byte value="xd"/>
 </source>
-        <translation>Datenbankgröße: <byte value="xd" />
+        <translation>Datenbankgröße: <byte value="xd"/>
 </translation>
     </message>
     <message>
@@ -1792,9 +1792,9 @@ postgresql://user@host:port/database?schema=NAME</source>
 postgresql://benutzer@host:port/datenbank?schema=NAME</translation>
     </message>
     <message>
-        <source>Compacting Thumbnail Database<byte value="xd" />
+        <source>Compacting Thumbnail Database<byte value="xd"/>
 this may take several minutes.</source>
-        <translation>Miniaturbild-Datenbank wird komprimiert<byte value="xd" />
+        <translation>Miniaturbild-Datenbank wird komprimiert<byte value="xd"/>
 das kann einige Minuten dauern.</translation>
     </message>
     <message>
@@ -1846,11 +1846,11 @@ das kann einige Minuten dauern.</translation>
 %1</translation>
     </message>
     <message>
-        <source>The catalogue's name is not valid text in this system's encoding, so it cannot be opened:<byte value="xd" />
-<byte value="xd" />
+        <source>The catalogue&apos;s name is not valid text in this system&apos;s encoding, so it cannot be opened:<byte value="xd"/>
+<byte value="xd"/>
 </source>
-        <translation>Der Name des Katalogs ist kein gültiger Text in der Zeichenkodierung dieses Systems, daher kann er nicht geöffnet werden:<byte value="xd" />
-<byte value="xd" />
+        <translation>Der Name des Katalogs ist kein gültiger Text in der Zeichenkodierung dieses Systems, daher kann er nicht geöffnet werden:<byte value="xd"/>
+<byte value="xd"/>
 </translation>
     </message>
     <message>
@@ -1874,7 +1874,7 @@ das kann einige Minuten dauern.</translation>
         <translation>Bilder (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp|Alle Dateien (*)|*</translation>
     </message>
     <message>
-        <source>The thumbnail size "%1" is not a whole number from -32768 to 32767.</source>
+        <source>The thumbnail size &quot;%1&quot; is not a whole number from -32768 to 32767.</source>
         <translation>Die Miniaturbildgröße „%1“ ist keine ganze Zahl von -32768 bis 32767.</translation>
     </message>
     <message>
