@@ -15,12 +15,16 @@ struct ToolRun {
 };
 
 // The tool with `arguments`, from `workingFolder` (the test's own when empty). Stdout and
-// stderr are pipes, so the tool prints plain lines rather than a progress bar.
+// stderr are pipes, so the tool prints plain lines rather than a progress bar; it speaks English,
+// which the tests read, whatever the locale the test itself was started in.
 inline ToolRun RunTool(const QStringList& arguments, const QString& workingFolder = {})
 {
     QProcess process;
     process.setProgram(QStringLiteral(LUMIDEX_CATALOGUE_TOOL));
     process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     process.start();
