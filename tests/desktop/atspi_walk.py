@@ -97,7 +97,7 @@ def outside(build_dir):
                        if not key.startswith(("DBUS_", "AT_SPI", "WAYLAND", "XDG_", "QT_"))}
         # Settings of its own (XDG_CONFIG_HOME): no catalogue another run opened reopens at start.
         environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                           LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
+                           LC_ALL="C.UTF-8", LANGUAGE="", QT_QPA_PLATFORM="xcb",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         if language == "de":
             for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):

@@ -39,7 +39,7 @@ def check(condition, what):
 
 
 def run(command, german=False, **kwargs):
-    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8", MANWIDTH="80")
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8", LANGUAGE="", MANWIDTH="80")
     if german:
         for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             environment.pop(name, None)

@@ -25,7 +25,7 @@ def check(condition, what):
 
 
 def run(command, german=False):
-    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8", LANGUAGE="")
     if german:
         for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             environment.pop(name, None)
