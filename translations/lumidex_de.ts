@@ -1722,10 +1722,6 @@ Befehle:
         <translation>&amp;Größe wählen</translation>
     </message>
     <message>
-        <source>Thumbnail size</source>
-        <translation>Miniaturbildgröße</translation>
-    </message>
-    <message>
         <source>Database size</source>
         <translation>Datenbankgröße</translation>
     </message>
@@ -1904,6 +1900,10 @@ das kann einige Minuten dauern.</translation>
         <translation>Das Miniaturbild wurde gespeichert, aber der Katalog konnte nicht wieder gezeigt werden.
 
 %1</translation>
+    </message>
+    <message>
+        <source>Thumbnail size to store</source>
+        <translation>Zu speichernde Miniaturbildgröße</translation>
     </message>
 </context>
 </TS>
