@@ -1591,6 +1591,40 @@ Befehle:
     </message>
 </context>
 <context>
+    <name>lumidex::GridModel</name>
+    <message>
+        <source>%1 x %2 pixels</source>
+        <translation>%1 x %2 Pixel</translation>
+    </message>
+    <message>
+        <source>size %1, %2, %3</source>
+        <translation>Größe %1, %2, %3</translation>
+    </message>
+</context>
+<context>
+    <name>lumidex::GridWindow</name>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniaturbilder</translation>
+    </message>
+    <message>
+        <source>Tile size</source>
+        <translation>Kachelgröße</translation>
+    </message>
+    <message>
+        <source>&amp;Tile size:</source>
+        <translation>&amp;Kachelgröße:</translation>
+    </message>
+    <message>
+        <source>Thumbnail Grid</source>
+        <translation>Miniaturbild-Raster</translation>
+    </message>
+    <message>
+        <source>Thumbnail Grid - %1</source>
+        <translation>Miniaturbild-Raster - %1</translation>
+    </message>
+</context>
+<context>
     <name>lumidex::ImageBox</name>
     <message>
         <source>The picture &apos;%1&apos; cannot be loaded: there is not enough memory.</source>
@@ -1603,6 +1637,13 @@ Befehle:
     <message>
         <source>There is no picture to store.</source>
         <translation>Es gibt kein Bild zum Speichern.</translation>
+    </message>
+</context>
+<context>
+    <name>lumidex::TileDelegate</name>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
     </message>
 </context>
 <context>
@@ -1904,6 +1945,18 @@ das kann einige Minuten dauern.</translation>
     <message>
         <source>Thumbnail size to store</source>
         <translation>Zu speichernde Miniaturbildgröße</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Thumbnail &amp;Grid</source>
+        <translation>&amp;Miniaturbild-Raster</translation>
+    </message>
+    <message>
+        <source>The picture file %1 no longer exists.</source>
+        <translation>Die Bilddatei %1 existiert nicht mehr.</translation>
     </message>
 </context>
 </TS>

@@ -41,6 +41,8 @@ GERMAN = {
     "Delete All": "Alle löschen", "Compact Database": "Datenbank komprimieren", "Select Image": "Bild wählen",
     "Store": "Speichern", "Change Size": "Größe wählen", "Exit": "Beenden",
     "Thumbnail size to store": "Zu speichernde Miniaturbildgröße",
+    "View": "Ansicht", "Thumbnail Grid - ": "Miniaturbild-Raster - ", "Thumbnails": "Miniaturbilder",
+    "size {size}, {width} x {height} pixels": "Größe {size}, {width} x {height} Pixel",
 }
 language = "en"
 
@@ -466,9 +468,9 @@ class Walk:
         p = self.pyatspi
         self.key(ord("g"), self.CONTROL)
         grid = self.until(lambda: next((child for child in self.fresh(self.app) if child is not None
-                                        and child.name.startswith("Thumbnail Grid - ")), None), "the grid window")
-        assert grid.name == "Thumbnail Grid - " + self.catalogue, grid.name
-        tiles = self.find(p.ROLE_LIST, name="Thumbnails", root=grid)
+                                        and child.name.startswith(T("Thumbnail Grid - "))), None), "the grid window")
+        assert grid.name == T("Thumbnail Grid - ") + self.catalogue, grid.name
+        tiles = self.find(p.ROLE_LIST, name=T("Thumbnails"), root=grid)
         self.until(lambda: self.fresh(tiles).childCount == len(stored), f"{len(stored)} tiles")
         second = {key.lower(): value for key, value in stored[1].items()}
 
@@ -476,7 +478,8 @@ class Walk:
             return self.fresh(self.fresh(tiles).getChildAtIndex(index))
         self.until(lambda: tile(1).name == os.path.basename(second["imagename"]),
                    f"the second tile named {os.path.basename(second['imagename'])}")
-        wanted = f"size {second['thumbnailsize']}, {second['imagewidth']} x {second['imageheight']} pixels"
+        wanted = T("size {size}, {width} x {height} pixels").format(
+            size=second["thumbnailsize"], width=second["imagewidth"], height=second["imageheight"])
         assert tile(1).description.startswith(wanted), (tile(1).description, wanted)
         tile(1).queryAction().doAction(0)  # its one action, Toggle: selects it
         self.expect_counter(f"2/{len(stored)}")

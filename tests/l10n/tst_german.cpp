@@ -9,6 +9,7 @@
 #include "WindowHarness.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -146,6 +147,7 @@ private slots:
     void controlsAndMenus();
     void messageBoxes_data();
     void messageBoxes();
+    void thumbnailGrid();
     void namesShowAsTheyAre();
     void statusTextsAndNumbers();
     void programHelp_data();
@@ -306,6 +308,34 @@ void GermanTest::messageBoxes()
         VerifyGerman(QStringLiteral("prompt"), prompt.prompt);
         VerifyGerman(QStringLiteral("prompt title"), prompt.title);
     }
+}
+
+// The grid's window: its caption, its label and what a screen reader hears of it and its tiles.
+void GermanTest::thumbnailGrid()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::WindowHarness ui;
+    ui.open(test::MakeCatalogue(dir.filePath(QStringLiteral("c.mdb")), test::NumberedRecords(3)));
+    ui.control<QAction>("mnuViewGrid")->trigger();
+    QWidget* grid = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmThumbnailGrid"))
+            grid = top;
+    QVERIFY(grid);
+    VerifyGerman(QStringLiteral("the grid's caption"), grid->windowTitle());
+    for (const auto* label : grid->findChildren<QLabel*>())
+        VerifyGerman(label->objectName(), label->text());
+    for (const auto* widget : grid->findChildren<QWidget*>())
+        if (!widget->accessibleName().isEmpty())
+            VerifyGerman(widget->objectName() + QStringLiteral(" (accessible name)"), widget->accessibleName());
+    auto* tiles = grid->findChild<QAbstractItemView*>(QStringLiteral("lstThumbnailGrid"));
+    QVERIFY(tiles);
+    const QModelIndex first = tiles->model()->index(0, 0);
+    QTRY_VERIFY(!first.data(Qt::AccessibleDescriptionRole).toString().isEmpty());
+    VerifyGerman(QStringLiteral("a tile's description"), first.data(Qt::AccessibleDescriptionRole).toString());
+    QVERIFY(ui.prompts.TakeMessages().empty());
+    grid->close();
 }
 
 // A name holding %1-style places is shown as it is in the German messages too.
