@@ -643,6 +643,9 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The programs it runs speak English whatever the machine's locale: their words are read here.
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANGUAGE", "");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 2) {
