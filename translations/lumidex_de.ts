@@ -1428,6 +1428,18 @@ Befehle:
         <source>is not valid UTF-8</source>
         <translation>ist kein gültiges UTF-8</translation>
     </message>
+    <message>
+        <source>A server catalogue cannot be watched through a file&apos;s connection.</source>
+        <translation>Ein Serverkatalog kann nicht über die Verbindung einer Datei beobachtet werden.</translation>
+    </message>
+    <message>
+        <source>The connection to the server &apos;%1&apos; was lost.</source>
+        <translation>Die Verbindung zum Server &apos;%1&apos; ist abgerissen.</translation>
+    </message>
+    <message>
+        <source>A catalogue file cannot be watched through a server&apos;s connection.</source>
+        <translation>Eine Katalogdatei kann nicht über die Verbindung eines Servers beobachtet werden.</translation>
+    </message>
 </context>
 <context>
     <name>Imaging</name>
@@ -1622,6 +1634,10 @@ Befehle:
     <message>
         <source>Thumbnail Grid - %1</source>
         <translation>Miniaturbild-Raster - %1</translation>
+    </message>
+    <message>
+        <source>%1 records added, %2 deleted elsewhere: F5 to show</source>
+        <translation>%1 Datensätze anderswo hinzugefügt, %2 gelöscht: F5 zeigt sie</translation>
     </message>
 </context>
 <context>
@@ -1957,6 +1973,10 @@ das kann einige Minuten dauern.</translation>
     <message>
         <source>The picture file %1 no longer exists.</source>
         <translation>Die Bilddatei %1 existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
     </message>
 </context>
 </TS>
