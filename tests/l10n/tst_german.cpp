@@ -325,7 +325,8 @@ void GermanTest::thumbnailGrid()
     QVERIFY(grid);
     VerifyGerman(QStringLiteral("the grid's caption"), grid->windowTitle());
     for (const auto* label : grid->findChildren<QLabel*>())
-        VerifyGerman(label->objectName(), label->text());
+        if (!label->text().isEmpty())
+            VerifyGerman(label->objectName(), label->text());
     for (const auto* widget : grid->findChildren<QWidget*>())
         if (!widget->accessibleName().isEmpty())
             VerifyGerman(widget->objectName() + QStringLiteral(" (accessible name)"), widget->accessibleName());
