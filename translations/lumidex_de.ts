@@ -180,10 +180,6 @@ Optionen:
   -h, --help   diese Hilfe zeigen</translation>
     </message>
     <message>
-        <source>Copied %1 records from %2 to %3</source>
-        <translation>%1 Datensätze von %2 nach %3 kopiert</translation>
-    </message>
-    <message>
         <source>a catalogue name is empty; name both catalogues</source>
         <translation>ein Katalogname ist leer; nennen Sie beide Kataloge</translation>
     </message>
@@ -214,10 +210,6 @@ Optionen:
     <message>
         <source>  record %1 (%2) has no thumbnail</source>
         <translation>  Datensatz %1 (%2) hat kein Miniaturbild</translation>
-    </message>
-    <message>
-        <source>Wrote %1 thumbnails to %2.</source>
-        <translation>%1 Miniaturbilder nach %2 geschrieben.</translation>
     </message>
     <message>
         <source>its stored size class is not a number a thumbnail can be made at</source>
@@ -357,10 +349,6 @@ Optionen:
     <message>
         <source>no thumbnail</source>
         <translation>kein Miniaturbild</translation>
-    </message>
-    <message>
-        <source>its name is not valid UTF-8, so a catalogue cannot hold it (rename it to store it)</source>
-        <translation>sein Name ist kein gültiges UTF-8, daher kann ein Katalog ihn nicht aufnehmen (benennen Sie es um, um es zu speichern)</translation>
     </message>
     <message>
         <source>Records to delete must be visited in record order.</source>
@@ -549,36 +537,6 @@ Optionen:
         <translation>DATEI AUSGABE [--name MUSTER] [--size N] [--columns C]</translation>
     </message>
     <message>
-        <source>Makes a contact sheet of the thumbnails stored in the catalogue FILE, in record order,
-from the stored thumbnails alone (no picture is read):
-  OUTPUT.png or OUTPUT.jpg  a picture of the thumbnails in a grid, each with its file
-                            name and pixel size under it; when they do not fit on one
-                            page of 8000 pixels, pages OUTPUT-1.png, OUTPUT-2.png, ...
-  OUTPUT.html               a gallery page with the thumbnails embedded in it
-  OUTPUT (a folder)         OUTPUT/index.html with the thumbnails beside it as
-                            thumb&lt;ID&gt;.jpg (or .png)
-The gallery&apos;s captions give the name, folder, pixel size, size class and dates; it needs
-no script. Existing files of those names are replaced; a symlink of such a name is
-replaced too, and what it points to is left as it is.
-
-Options:
-</source>
-        <translation>Macht einen Kontaktbogen der im Katalog DATEI gespeicherten Miniaturbilder, in
-Datensatzreihenfolge, allein aus den gespeicherten Miniaturbildern (kein Bild wird gelesen):
-  AUSGABE.png oder AUSGABE.jpg  ein Bild der Miniaturbilder in einem Raster, jedes mit
-                            Dateiname und Pixelgröße darunter; passen sie nicht auf eine
-                            Seite von 8000 Pixeln, Seiten AUSGABE-1.png, AUSGABE-2.png, ...
-  AUSGABE.html              eine Galerieseite mit den darin eingebetteten Miniaturbildern
-  AUSGABE (ein Ordner)      AUSGABE/index.html mit den Miniaturbildern daneben als
-                            thumb&lt;ID&gt;.jpg (oder .png)
-Die Bildunterschriften der Galerie nennen Name, Ordner, Pixelgröße, Größenklasse und
-Daten; sie braucht kein Skript. Vorhandene Dateien dieser Namen werden ersetzt; ein
-symbolischer Link eines solchen Namens ebenfalls, sein Ziel bleibt, wie es ist.
-
-Optionen:
-</translation>
-    </message>
-    <message>
         <source>  --columns C          thumbnails per row, 1 to 50 (default 6)
   -h, --help           show this help</source>
         <translation>  --columns C          Miniaturbilder je Zeile, 1 bis 50 (Vorgabe 6)
@@ -591,10 +549,6 @@ Optionen:
     <message>
         <source>no record of %1 is chosen; nothing was written.</source>
         <translation>kein Datensatz von %1 ist ausgewählt; nichts wurde geschrieben.</translation>
-    </message>
-    <message>
-        <source>Wrote %1 thumbnails on %2 pages:</source>
-        <translation>%1 Miniaturbilder auf %2 Seiten geschrieben:</translation>
     </message>
     <message>
         <source>--columns %1: give one whole number from 1 to %2</source>
@@ -702,10 +656,6 @@ Optionen:
         <translation>%1 von %2 geprüften Datensätzen sind veraltet: %3 geändert, %4 fehlend, %5 unlesbar, %6 unerreichbar.</translation>
     </message>
     <message>
-        <source>not enough memory to decode it</source>
-        <translation>nicht genug Speicher, um es zu dekodieren</translation>
-    </message>
-    <message>
         <source>Try &apos;lumidex-catalogue %1 --help&apos;.</source>
         <translation>Versuchen Sie &apos;lumidex-catalogue %1 --help&apos;.</translation>
     </message>
@@ -784,6 +734,58 @@ Befehle:
     <message>
         <source>%1 left</source>
         <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 does not exist. Make it first with lumidex-catalogue new %1, then add to it.</source>
+        <translation>Der Katalog %1 existiert nicht. Legen Sie ihn zuerst mit lumidex-catalogue new %1 an und fügen Sie dann hinzu.</translation>
+    </message>
+    <message>
+        <source>Copied %1 from %2 to %3</source>
+        <translation>%1 von %2 nach %3 kopiert</translation>
+    </message>
+    <message>
+        <source>Wrote %1 to %2.</source>
+        <translation>%1 nach %2 geschrieben.</translation>
+    </message>
+    <message>
+        <source>, size </source>
+        <translation>, Größe </translation>
+    </message>
+    <message>
+        <source>Makes a contact sheet of the thumbnails stored in the catalogue FILE, in record order,
+from the stored thumbnails alone (no picture is read):
+  OUTPUT.png or OUTPUT.jpg  a picture of the thumbnails in a grid, each with its file
+                            name, pixel size and size class under it; when they do not
+                            fit on one page of 8000 pixels, the first page is OUTPUT.png
+                            and the next ones OUTPUT-2.png, OUTPUT-3.png, ...
+  OUTPUT.html               a gallery page with the thumbnails embedded in it
+  OUTPUT (a folder)         OUTPUT/index.html with the thumbnails beside it as
+                            thumb&lt;ID&gt;.jpg (or .png)
+The gallery&apos;s captions give the name, folder, pixel size, size class and dates; it needs
+no script. Existing files of those names are replaced; a symlink of such a name is
+replaced too, and what it points to is left as it is.
+
+Options:
+</source>
+        <translation>Macht einen Kontaktbogen der im Katalog DATEI gespeicherten Miniaturbilder, in
+Datensatzreihenfolge, allein aus den gespeicherten Miniaturbildern (kein Bild wird gelesen):
+  AUSGABE.png oder AUSGABE.jpg  ein Bild der Miniaturbilder in einem Raster, jedes mit
+                            Dateiname, Pixelgröße und Größenklasse darunter; passen sie
+                            nicht auf eine Seite von 8000 Pixeln, ist die erste Seite
+                            AUSGABE.png und die folgenden AUSGABE-2.png, AUSGABE-3.png, ...
+  AUSGABE.html              eine Galerieseite mit den darin eingebetteten Miniaturbildern
+  AUSGABE (ein Ordner)      AUSGABE/index.html mit den Miniaturbildern daneben als
+                            thumb&lt;ID&gt;.jpg (oder .png)
+Die Bildunterschriften der Galerie nennen Name, Ordner, Pixelgröße, Größenklasse und
+Daten; sie braucht kein Skript. Vorhandene Dateien dieser Namen werden ersetzt; ein
+symbolischer Link eines solchen Namens ebenfalls, sein Ziel bleibt, wie es ist.
+
+Optionen:
+</translation>
+    </message>
+    <message>
+        <source>Wrote %1 on %2:</source>
+        <translation>%1 auf %2 geschrieben:</translation>
     </message>
 </context>
 <context>
@@ -1440,6 +1442,30 @@ Befehle:
         <source>A catalogue file cannot be watched through a server&apos;s connection.</source>
         <translation>Eine Katalogdatei kann nicht über die Verbindung eines Servers beobachtet werden.</translation>
     </message>
+    <message>
+        <source>The deleted records cannot be kept for undoing: no temporary folder can be made (%1).</source>
+        <translation>Die gelöschten Datensätze können nicht zum Rückgängigmachen aufbewahrt werden: kein temporärer Ordner lässt sich anlegen (%1).</translation>
+    </message>
+    <message>
+        <source>LIKE compares a text column</source>
+        <translation>LIKE vergleicht eine Textspalte</translation>
+    </message>
+    <message>
+        <source>a text pattern expected after LIKE where %1 stands</source>
+        <translation>ein Textmuster erwartet nach LIKE, wo %1 steht</translation>
+    </message>
+    <message>
+        <source>a pattern&apos;s [ holds one character and its ]</source>
+        <translation>die [ eines Musters enthält ein Zeichen und ihre ]</translation>
+    </message>
+    <message>
+        <source>the pattern character # is not supported; [#] stands for itself</source>
+        <translation>das Musterzeichen # wird nicht unterstützt; [#] steht für sich selbst</translation>
+    </message>
+    <message>
+        <source>The deleted records cannot be kept for undoing: the file %1 cannot be made (%2).</source>
+        <translation>Die gelöschten Datensätze können nicht zum Rückgängigmachen aufbewahrt werden: die Datei %1 kann nicht angelegt werden (%2).</translation>
+    </message>
 </context>
 <context>
     <name>Imaging</name>
@@ -1600,6 +1626,18 @@ Befehle:
     <message>
         <source>The picture &apos;%1&apos; can no longer be found.</source>
         <translation>Das Bild &apos;%1&apos; ist nicht mehr zu finden.</translation>
+    </message>
+    <message>
+        <source>its name is not valid UTF-8, so a catalogue cannot hold it (rename it to store it)</source>
+        <translation>sein Name ist kein gültiges UTF-8, daher kann ein Katalog ihn nicht aufnehmen (benennen Sie es um, um es zu speichern)</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>not enough memory to decode it</source>
+        <translation>nicht genug Speicher, um es zu dekodieren</translation>
     </message>
 </context>
 <context>
@@ -1977,6 +2015,106 @@ das kann einige Minuten dauern.</translation>
     <message>
         <source>&amp;Refresh</source>
         <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>New Catalogue</source>
+        <translation>Neuer Katalog</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>1 record put back has a new ID at the end: another program had used its ID meanwhile.</source>
+        <translation>1 zurückgelegter Datensatz hat eine neue ID am Ende: ein anderes Programm hatte seine ID inzwischen verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 records put back have new IDs at the end: another program had used their IDs meanwhile.</source>
+        <translation>%1 zurückgelegte Datensätze haben neue IDs am Ende: ein anderes Programm hatte ihre IDs inzwischen verwendet.</translation>
+    </message>
+    <message>
+        <source>No picture name on show contains &quot;%1&quot;.</source>
+        <translation>Kein gezeigter Bildname enthält „%1“.</translation>
+    </message>
+    <message>
+        <source>&amp;New Catalogue...</source>
+        <translation>&amp;Neuer Katalog...</translation>
+    </message>
+    <message>
+        <source>&amp;Add Folder...</source>
+        <translation>Ordner &amp;hinzufügen...</translation>
+    </message>
+    <message>
+        <source>&amp;Recent Catalogues</source>
+        <translation>&amp;Zuletzt geöffnete Kataloge</translation>
+    </message>
+    <message>
+        <source>Reopen the &amp;Last Catalogue at Start</source>
+        <translation>Beim Start den &amp;letzten Katalog wieder öffnen</translation>
+    </message>
+    <message>
+        <source>Open a catalogue first: Add Folder stores into the catalogue on show.</source>
+        <translation>Öffnen Sie zuerst einen Katalog: Ordner hinzufügen speichert in den gezeigten Katalog.</translation>
+    </message>
+    <message>
+        <source>Adding the pictures of %1</source>
+        <translation>Die Bilder von %1 werden hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Added %1, rewritten %2, skipped %3 at size class %4.</source>
+        <translation>Hinzugefügt %1, neu geschrieben %2, übersprungen %3 in Größenklasse %4.</translation>
+    </message>
+    <message>
+        <source> The pictures counted are stored, the rest are not.</source>
+        <translation> Die gezählten Bilder sind gespeichert, die übrigen nicht.</translation>
+    </message>
+    <message>
+        <source>Add Folder was cancelled. </source>
+        <translation>Ordner hinzufügen wurde abgebrochen. </translation>
+    </message>
+    <message>
+        <source>&amp;Undo Delete</source>
+        <translation>Löschen &amp;rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>First Record</source>
+        <translation>Erster Datensatz</translation>
+    </message>
+    <message>
+        <source>Previous Record</source>
+        <translation>Vorheriger Datensatz</translation>
+    </message>
+    <message>
+        <source>Next Record</source>
+        <translation>Nächster Datensatz</translation>
+    </message>
+    <message>
+        <source>Last Record</source>
+        <translation>Letzter Datensatz</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Find the next record whose picture name contains:</source>
+        <translation>Den nächsten Datensatz suchen, dessen Bildname enthält:</translation>
     </message>
 </context>
 </TS>

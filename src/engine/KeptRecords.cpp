@@ -7,6 +7,8 @@
 #include "Database.h"
 #include "Failure.h"
 
+#include <QCoreApplication>
+
 namespace lumidex {
 
 using namespace EngineErrorNumber;
@@ -19,7 +21,7 @@ constexpr int PutBackBatch = 500;
 QString MadeFolder(const QTemporaryDir& folder)
 {
     if (!folder.isValid()) {
-        Raise(DiskError, QStringLiteral("The deleted records cannot be kept for undoing: no temporary folder can be "
+        Raise(DiskError, QCoreApplication::translate("Engine", "The deleted records cannot be kept for undoing: no temporary folder can be "
                                         "made (%1).")
                              .arg(folder.errorString()));
     }

@@ -235,9 +235,9 @@ private:
     {
         const auto* column = std::get_if<const ColumnDef*>(&node->left);
         if (!column || (*column)->kind != ColumnKind::Text)
-            SyntaxError(QStringLiteral("LIKE compares a text column"));
+            SyntaxError(QCoreApplication::translate("Engine", "LIKE compares a text column"));
         if (Peek().type != Token::Type::Text)
-            SyntaxError(QStringLiteral("a text pattern expected after LIKE where %1 stands").arg(Shown(Peek())));
+            SyntaxError(QCoreApplication::translate("Engine", "a text pattern expected after LIKE where %1 stands").arg(Shown(Peek())));
         node->op = "LIKE";
         node->right = QVariant(SqlPattern(m_tokens[m_next++].text));
         return node;
@@ -254,11 +254,11 @@ private:
             }
             if (c == u'[') {
                 if (at + 2 >= pattern.size() || pattern[at + 2] != u']')
-                    SyntaxError(QStringLiteral("a pattern's [ holds one character and its ]"));
+                    SyntaxError(QCoreApplication::translate("Engine", "a pattern's [ holds one character and its ]"));
                 c = pattern[at + 1];
                 at += 2;
             } else if (c == u'#') {
-                SyntaxError(QStringLiteral("the pattern character # is not supported; [#] stands for itself"));
+                SyntaxError(QCoreApplication::translate("Engine", "the pattern character # is not supported; [#] stands for itself"));
             }
             if (c == u'%' || c == u'_' || c == u'\\')
                 sql += u'\\';

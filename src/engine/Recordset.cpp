@@ -700,7 +700,7 @@ void Recordset::FindNext(const QString& criteria)
 {
     Impl& r = Impl::Live(d);
     if (r.distinct)
-        Raise(OperationNotSupported, QStringLiteral("Searching is not available on a record source of distinct values."));
+        Raise(OperationNotSupported, QCoreApplication::translate("Engine", "Searching is not available on a record source of distinct values."));
     const auto condition = ParseCriteria(criteria);
     // After a delete the record that followed the deleted one stands in its place.
     std::size_t from = 0;

@@ -353,12 +353,12 @@ class Walk:
         self.expect_record_shown(stored[1])
         # Last pressed with Space disables itself under the focus, which goes to Previous, never
         # on to Delete All: a second Space moves back one record and deletes nothing.
-        last = self.find(p.ROLE_PUSH_BUTTON, name="Last")
+        last = self.find(p.ROLE_PUSH_BUTTON, name=T("Last"))
         self.fresh(last).queryComponent().grabFocus()
         self.until(lambda: self.has_state(last, p.STATE_FOCUSED), "the focus on Last")
         self.key(self.SPACE)
         self.expect_counter("4/4")
-        self.until(lambda: self.focused_name() == ("push button", "Previous"),
+        self.until(lambda: self.focused_name() == ("push button", T("Previous")),
                    f"the focus on Previous after Last ({self.focused_name()})")
         self.key(self.SPACE)
         self.expect_counter("3/4")

@@ -57,7 +57,7 @@ private:
 
 QAction* MenuItem(QMenu* menu, const char* name, const char* caption, QKeyCombination key)
 {
-    QAction* item = menu->addAction(QString::fromLatin1(caption));
+    QAction* item = menu->addAction(frmDataBase::tr(caption));
     item->setObjectName(QString::fromLatin1(name));
     item->setShortcut(QKeySequence(key));
     return item;
@@ -70,17 +70,17 @@ void frmDataBase::CreateEditMenu()
     QMenu* mnuEdit = menuBar()->addMenu(tr("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuEdit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditUndo = MenuItem(mnuEdit, "mnuEditUndo", "&Undo Delete", UndoKey);
+    mnuEditUndo = MenuItem(mnuEdit, "mnuEditUndo", QT_TR_NOOP("&Undo Delete"), UndoKey);
     mnuEditUndo->setEnabled(false);
     mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditSep1"));
-    mnuEditFind = MenuItem(mnuEdit, "mnuEditFind", "&Find...", FindKey);
-    mnuEditFindNext = MenuItem(mnuEdit, "mnuEditFindNext", "Find &Next", FindNextKey);
+    mnuEditFind = MenuItem(mnuEdit, "mnuEditFind", QT_TR_NOOP("&Find..."), FindKey);
+    mnuEditFindNext = MenuItem(mnuEdit, "mnuEditFindNext", QT_TR_NOOP("Find &Next"), FindNextKey);
     mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditSep2"));
     const std::pair<QAction*, QPushButton*> moves[] = {
-        {MenuItem(mnuEdit, "mnuEditFirst", "First Record", FirstKey), cmdMoveFirst},
-        {MenuItem(mnuEdit, "mnuEditPrevious", "Previous Record", PreviousKey), cmdMovePrevious},
-        {MenuItem(mnuEdit, "mnuEditNext", "Next Record", NextKey), cmdMoveNext},
-        {MenuItem(mnuEdit, "mnuEditLast", "Last Record", LastKey), cmdMoveLast}};
+        {MenuItem(mnuEdit, "mnuEditFirst", QT_TR_NOOP("First Record"), FirstKey), cmdMoveFirst},
+        {MenuItem(mnuEdit, "mnuEditPrevious", QT_TR_NOOP("Previous Record"), PreviousKey), cmdMovePrevious},
+        {MenuItem(mnuEdit, "mnuEditNext", QT_TR_NOOP("Next Record"), NextKey), cmdMoveNext},
+        {MenuItem(mnuEdit, "mnuEditLast", QT_TR_NOOP("Last Record"), LastKey), cmdMoveLast}};
     for (const auto& [item, button] : moves) {
         connect(item, &QAction::triggered, button, [button = button] {
             if (button->isEnabled())

@@ -15,8 +15,8 @@ namespace lumidex {
 
 namespace {
 
-constexpr auto FindTitle = "Find";
-constexpr auto FindPrompt = "Find the next record whose picture name contains:";
+constexpr auto FindTitle = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Find");
+constexpr auto FindPrompt = QT_TRANSLATE_NOOP("lumidex::frmDataBase", "Find the next record whose picture name contains:");
 
 } // namespace
 
@@ -69,7 +69,7 @@ void frmDataBase::mnuEditUndo_Click()
 void frmDataBase::mnuEditFind_Click()
 {
     const std::optional<QString> part =
-        m_prompts.InputBox(this, QString::fromLatin1(FindPrompt), QString::fromLatin1(FindTitle), m_findText);
+        m_prompts.InputBox(this, tr(FindPrompt), tr(FindTitle), m_findText);
     if (!part || part->isEmpty())
         return;
     m_findText = *part;
@@ -96,7 +96,7 @@ void frmDataBase::FindNextName()
         found = !rsImages->NoMatch();
     }
     if (!found) {
-        MsgBox(tr("No picture name on show contains \"%1\".").arg(m_findText), QString::fromLatin1(FindTitle),
+        MsgBox(tr("No picture name on show contains \"%1\".").arg(m_findText), tr(FindTitle),
                MessageIcon::Information);
         return;
     }

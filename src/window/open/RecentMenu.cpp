@@ -103,7 +103,7 @@ void frmDataBase::ReopenLastCatalogue()
 void frmDataBase::mnuFileNew_Click()
 {
     const std::optional<QString> chosen =
-        m_prompts.ShowSave(this, QString::fromLatin1(CatalogueFilter), QFileInfo(cdlOpenFile.FileName).absolutePath());
+        m_prompts.ShowSave(this, tr(CatalogueFilter), QFileInfo(cdlOpenFile.FileName).absolutePath());
     if (!chosen)
         return;
     QString path = QFileInfo(*chosen).absoluteFilePath();

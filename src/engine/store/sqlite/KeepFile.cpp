@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "store/sqlite/SqliteConnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -33,7 +34,7 @@ KeepFile::KeepFile(const QString& path)
     // Made empty first, with its owner's rights only: SQLite would make it readable by all.
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        Raise(DiskError, QStringLiteral("The deleted records cannot be kept for undoing: the file %1 cannot be made (%2).")
+        Raise(DiskError, QCoreApplication::translate("Engine", "The deleted records cannot be kept for undoing: the file %1 cannot be made (%2).")
                              .arg(Quoted(path), file.errorString()));
     }
     file.close();
