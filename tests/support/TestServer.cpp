@@ -291,6 +291,11 @@ bool TestDatabase::ReplicaCaughtUp() const
         Run(uri, QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(target), &done);
         if (done == u"t")
             return true;
+        // A log position at a page's start counts the page's header, which replay reaches only
+        // once more log follows; on an idle server none would: a commit of a transaction with an
+        // id writes some.
+        if (attempt % 50 == 49)
+            Value(QStringLiteral("SELECT txid_current()"));
         QThread::msleep(20);
     }
     return false;
