@@ -285,10 +285,11 @@ QString TestDatabase::Value(const QString& sql, int port) const
 bool TestDatabase::ReplicaCaughtUp() const
 {
     const QString target = Value(QStringLiteral("SELECT pg_current_wal_insert_lsn()"));
+    const QString uri = ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"), ReplicaPort);
+    QString failure;
+    QString done;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString uri = ServerUri(QStringLiteral("postgres"), QStringLiteral("user=postgres"), ReplicaPort);
-        QString done;
-        Run(uri, QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(target), &done);
+        failure = Run(uri, QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(target), &done);
         if (done == u"t")
             return true;
         // A log position at a page's start counts the page's header, which replay reaches only
@@ -298,6 +299,11 @@ bool TestDatabase::ReplicaCaughtUp() const
             Value(QStringLiteral("SELECT txid_current()"));
         QThread::msleep(20);
     }
+    qWarning("the replica did not replay up to %s: %s; replayed %s; primary's senders: %s", qPrintable(target),
+             qPrintable(failure.isEmpty() ? done : failure),
+             qPrintable(Value(QStringLiteral("SELECT pg_last_wal_replay_lsn()"), ReplicaPort)),
+             qPrintable(Value(QStringLiteral("SELECT string_agg(state || ' ' || replay_lsn::text, ', ') FROM "
+                                             "pg_stat_replication"))));
     return false;
 }
 
