@@ -414,7 +414,8 @@ void LiveChangesTest::serverKilledUnderTheWindow()
 {
     if (!TestStoreIsServer())
         QSKIP("a server of the test's own");
-    OwnServer server;
+    // Killed and started again: what it confirmed must be on its disk, as on a real server.
+    OwnServer server(OwnServer::Commits::Durable);
     QVERIFY(server.Started());
     const QString uri = MakeCatalogue(server.CatalogueUri(QStringLiteral("killed")), NumberedRecords(3));
     WindowHarness session;

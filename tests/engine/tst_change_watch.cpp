@@ -181,7 +181,8 @@ void ChangeWatchTest::deafWhileTheServerIsGone()
 {
     if (!TestStoreIsServer())
         QSKIP("a server of the test's own");
-    OwnServer server;
+    // Killed and started again: what it confirmed must be on its disk, as on a real server.
+    OwnServer server(OwnServer::Commits::Durable);
     QVERIFY(server.Started());
     const QString uri = MakeCatalogue(server.CatalogueUri(QStringLiteral("deaf")), NumberedRecords(1));
     std::optional<Database> own(m_engine.OpenDatabase(uri));
