@@ -9,6 +9,7 @@
 // per moment; the exit status is 0 only when every moment went right.
 //
 //   lumidex-failover DRIVER TOOL [MOMENTS]   (MOMENTS of the 20, one of each command first)
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "PictureFactory.h"
 #include "TestServer.h"
@@ -642,10 +643,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The programs it runs speak English whatever the machine's locale: their words are read here.
-    qputenv("LC_ALL", "C.UTF-8");
-    qputenv("LANGUAGE", "");
+    SetHarnessEnvironment();
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 2) {

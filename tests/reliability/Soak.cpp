@@ -369,10 +369,7 @@ Setup MakeSetup(const QString& work, const QString& driver, const QString& tool,
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The programs it runs speak English whatever the machine's locale: their words are read here.
-    qputenv("LC_ALL", "C.UTF-8");
-    qputenv("LANGUAGE", "");
+    SetHarnessEnvironment();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption kindsOption(QStringLiteral("kinds"), QStringLiteral("kinds to soak"), QStringLiteral("LIST"),

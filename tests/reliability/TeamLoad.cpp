@@ -10,6 +10,7 @@
 // end checks hold.
 //
 //   lumidex-team-load [--seconds S] --server URI DRIVER TOOL
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "PictureFactory.h"
 #include "ServerCatalogues.h"
@@ -324,10 +325,7 @@ void CheckCatalogue(const QString& catalogue, const QString& tool, const QString
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The programs it runs speak English whatever the machine's locale: their words are read here.
-    qputenv("LC_ALL", "C.UTF-8");
-    qputenv("LANGUAGE", "");
+    SetHarnessEnvironment();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("a server database for the catalogue"),

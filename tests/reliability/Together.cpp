@@ -7,6 +7,7 @@
 // is a schema of that server database (made and dropped here) instead of a file.
 //
 //   lumidex-together [--server URI] DRIVER TOOL [ROUNDS]
+#include "CatalogueConditions.h"
 #include "CatalogueFixture.h"
 #include "PictureFactory.h"
 #include "ServerCatalogues.h"
@@ -231,10 +232,7 @@ QStringList StoredNames(const QString& path)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The programs it runs speak English whatever the machine's locale: their words are read here.
-    qputenv("LC_ALL", "C.UTF-8");
-    qputenv("LANGUAGE", "");
+    SetHarnessEnvironment();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("a server database for the catalogue"),

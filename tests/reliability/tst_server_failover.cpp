@@ -3,6 +3,7 @@
 // promoted. The command in flight ends with one message, the window's next command reconnects to
 // the new primary by itself (saying once that the connection was lost), and every record reported
 // stored is there, once.
+#include "CatalogueConditions.h"
 #include "TestServer.h"
 #include "WindowHarness.h"
 
@@ -15,16 +16,6 @@ using namespace lumidex::test;
 namespace {
 
 constexpr int Pictures = 600;
-
-// The names the lines "added NAME" that `add` printed so far report stored.
-void TakeAdded(QProcess& add, QStringList& added)
-{
-    while (add.canReadLine()) {
-        const QString line = QString::fromUtf8(add.readLine()).chopped(1);
-        if (line.startsWith(QLatin1String("added ")))
-            added << line.sliced(6);
-    }
-}
 
 } // namespace
 

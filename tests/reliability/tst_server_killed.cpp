@@ -19,16 +19,6 @@ namespace {
 
 constexpr int Pictures = 1500;
 
-// The names the lines "added NAME" that `add` printed so far report stored.
-void TakeAdded(QProcess& add, QStringList& added)
-{
-    while (add.canReadLine()) {
-        const QString line = QString::fromUtf8(add.readLine()).chopped(1);
-        if (line.startsWith(QLatin1String("added ")))
-            added << line.sliced(6);
-    }
-}
-
 } // namespace
 
 class tst_server_killed : public QObject {

@@ -196,4 +196,20 @@ QProcessEnvironment KillableEnvironment(const QString& folder)
     return environment;
 }
 
+void SetHarnessEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANGUAGE", "");
+}
+
+void TakeAdded(QProcess& add, QStringList& added)
+{
+    while (add.canReadLine()) {
+        const QString line = QString::fromUtf8(add.readLine()).chopped(1);
+        if (line.startsWith(QLatin1String("added ")))
+            added << line.sliced(6);
+    }
+}
+
 } // namespace lumidex::test

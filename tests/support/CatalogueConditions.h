@@ -29,6 +29,13 @@ void ScribbleLeafPage(const QString& path, const QByteArray& object, PagePart pa
 // which the test removes, for a killed program cannot remove them itself.
 QProcessEnvironment KillableEnvironment(const QString& folder);
 
+// For a harness's main, before its application: no display, and the programs it runs speak
+// English whatever the machine's locale, for their words are read.
+void SetHarnessEnvironment();
+
+// Appends the names that the lines "added NAME" `add` printed so far report stored.
+void TakeAdded(QProcess& add, QStringList& added);
+
 // A record with every field set and the thumbnail given (shared, so many records cost nothing).
 FixtureRecord Record(const QString& name, qint16 size, const QByteArray& thumbnail = {});
 
