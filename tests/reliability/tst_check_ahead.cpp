@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 
 #include <optional>
 
@@ -18,19 +17,6 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 namespace {
-
-// Large enough to be checked ahead (tens of megabytes); the first records have small thumbnails,
-// so that the window shows them at once.
-QString LargeCatalogue(const QString& path)
-{
-    std::vector<FixtureRecord> records = NumberedRecords(5);
-    QByteArray filler(1 << 20, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32*>(filler.data()), filler.size() / 4);
-    for (int i = 0; i < 24; ++i)
-        records.push_back(Record(QStringLiteral("/pictures/large%1.jpg").arg(i), 100, filler));
-    return MakeCatalogue(path, records);
-}
 
 ThumbnailRecord NewRecord()
 {

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cstdio>
 #include <optional>
@@ -21,19 +20,6 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 namespace {
-
-// Large enough to be checked ahead at its opening (tens of megabytes), so that a check reads
-// far more of it than a write does; the first records have small thumbnails.
-QString LargeCatalogue(const QString& path)
-{
-    std::vector<FixtureRecord> records = NumberedRecords(5);
-    QByteArray filler(1 << 20, Qt::Uninitialized);
-    QRandomGenerator generator(11);
-    generator.fillRange(reinterpret_cast<quint32*>(filler.data()), filler.size() / 4);
-    for (int i = 0; i < 24; ++i)
-        records.push_back(Record(QStringLiteral("/pictures/large%1.jpg").arg(i), 100, filler));
-    return MakeCatalogue(path, records);
-}
 
 // What this process has read through read(2) and its kin so far, from the page cache or not.
 qint64 BytesReadSoFar()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -194,6 +195,17 @@ QProcessEnvironment KillableEnvironment(const QString& folder)
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     return environment;
+}
+
+QString LargeCatalogue(const QString& path)
+{
+    std::vector<FixtureRecord> records = NumberedRecords(5);
+    QByteArray filler(1 << 20, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32*>(filler.data()), filler.size() / 4);
+    for (int i = 0; i < 24; ++i)
+        records.push_back(Record(QStringLiteral("/pictures/large%1.jpg").arg(i), 100, filler));
+    return MakeCatalogue(path, records);
 }
 
 void SetHarnessEnvironment()

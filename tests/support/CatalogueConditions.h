@@ -29,6 +29,11 @@ void ScribbleLeafPage(const QString& path, const QByteArray& object, PagePart pa
 // which the test removes, for a killed program cannot remove them itself.
 QProcessEnvironment KillableEnvironment(const QString& folder);
 
+// A catalogue file large enough to be checked ahead at its opening (tens of megabytes of
+// thumbnails that do not compress), so that a check reads far more of it than a write does; its
+// first five records have small thumbnails, so that a window shows them at once.
+QString LargeCatalogue(const QString& path);
+
 // For a harness's main, before its application: no display, and the programs it runs speak
 // English whatever the machine's locale, for their words are read.
 void SetHarnessEnvironment();
